@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing the program need.
+# Usage: scripts/install-deps.sh [run|test]   (default: test, which is a superset of run)
+set -euo pipefail
+what=${1:-test}
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+build_pkgs=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
+  libbrotli-dev nlohmann-json3-dev libicu-dev
+  xdg-utils nodejs
+)
+test_pkgs=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb openbox x11-utils xdotool wmctrl imagemagick
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 wine
+)
+pkgs=("${build_pkgs[@]}")
+if [ "$what" = test ]; then pkgs+=("${test_pkgs[@]}"); fi
+# Debian's npm conflicts with Node builds that bundle their own; add it only when missing.
+command -v npm >/dev/null 2>&1 || pkgs+=(npm)
+
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${pkgs[@]}"
