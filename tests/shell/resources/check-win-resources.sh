@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Compiles the Windows resource script with the mingw-w64 resource compiler and reads the result back.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+shell_dir=$(cd "$here/../../../shell" && pwd)
+windres=${WINDRES:-x86_64-w64-mingw32-windres}
+command -v "$windres" >/dev/null || { echo "check-win-resources.sh: $windres is missing" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$windres" --include-dir "$shell_dir" --output-format res --output "$work/ludora.res" "$shell_dir/windows/ludora.rc"
+node "$here/read-win-resources.js" "$work/ludora.res"
