@@ -1,0 +1,65 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "commands/reachability.h"
+
+namespace oru::commands {
+
+namespace {
+Endpoint endpoint_of(const sockaddr* addr, socklen_t len) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(addr);
+  return Endpoint{std::vector<unsigned char>(bytes, bytes + len)};
+}
+
+bool connects_within(const Endpoint& endpoint, std::chrono::milliseconds timeout) {
+  const auto* addr = reinterpret_cast<const sockaddr*>(endpoint.sockaddr_bytes.data());
+  const int fd = ::socket(addr->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool ok = false;
+  if (::connect(fd, addr, static_cast<socklen_t>(endpoint.sockaddr_bytes.size())) == 0) {
+    ok = true;
+  } else if (errno == EINPROGRESS) {
+    pollfd p{fd, POLLOUT, 0};
+    int rc;
+    do {
+      rc = ::poll(&p, 1, static_cast<int>(timeout.count()));
+    } while (rc < 0 && errno == EINTR);
+    if (rc == 1) {
+      int err = 0;
+      socklen_t len = sizeof err;
+      ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+}  // namespace
+
+std::optional<std::vector<Endpoint>> system_resolve(const HostPort& target) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = target.is_ip_literal ? AI_NUMERICHOST : 0;
+  addrinfo* list = nullptr;
+  const std::string port = std::to_string(target.port);
+  if (::getaddrinfo(target.host.c_str(), port.c_str(), &hints, &list) != 0) return std::nullopt;
+  std::vector<Endpoint> out;
+  for (addrinfo* a = list; a; a = a->ai_next) out.push_back(endpoint_of(a->ai_addr, a->ai_addrlen));
+  ::freeaddrinfo(list);
+  return out;
+}
+
+bool any_endpoint_accepts(const std::vector<Endpoint>& endpoints, std::chrono::milliseconds timeout) {
+  for (const auto& e : endpoints)
+    if (!e.sockaddr_bytes.empty() && connects_within(e, timeout)) return true;
+  return false;
+}
+
+}  // namespace oru::commands

@@ -1,0 +1,63 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "commands/reachability.h"
+
+namespace oru::commands {
+
+namespace {
+struct WinsockSession {
+  WinsockSession() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+  }
+};
+
+bool connects_within(const Endpoint& endpoint, std::chrono::milliseconds timeout) {
+  static WinsockSession session;
+  const auto* addr = reinterpret_cast<const sockaddr*>(endpoint.sockaddr_bytes.data());
+  SOCKET s = ::socket(addr->sa_family, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return false;
+  u_long nonblocking = 1;
+  ioctlsocket(s, FIONBIO, &nonblocking);
+  bool ok = false;
+  if (::connect(s, addr, static_cast<int>(endpoint.sockaddr_bytes.size())) == 0) {
+    ok = true;
+  } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
+    WSAPOLLFD p{s, POLLWRNORM, 0};
+    if (WSAPoll(&p, 1, static_cast<INT>(timeout.count())) == 1) {
+      int err = 0;
+      int len = sizeof err;
+      ok = getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) == 0 && err == 0;
+    }
+  }
+  closesocket(s);
+  return ok;
+}
+}  // namespace
+
+std::optional<std::vector<Endpoint>> system_resolve(const HostPort& target) {
+  static WinsockSession session;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = target.is_ip_literal ? AI_NUMERICHOST : 0;
+  addrinfo* list = nullptr;
+  const std::string port = std::to_string(target.port);
+  if (getaddrinfo(target.host.c_str(), port.c_str(), &hints, &list) != 0) return std::nullopt;
+  std::vector<Endpoint> out;
+  for (addrinfo* a = list; a; a = a->ai_next) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(a->ai_addr);
+    out.push_back(Endpoint{std::vector<unsigned char>(bytes, bytes + a->ai_addrlen)});
+  }
+  freeaddrinfo(list);
+  return out;
+}
+
+bool any_endpoint_accepts(const std::vector<Endpoint>& endpoints, std::chrono::milliseconds timeout) {
+  for (const auto& e : endpoints)
+    if (!e.sockaddr_bytes.empty() && connects_within(e, timeout)) return true;
+  return false;
+}
+
+}  // namespace oru::commands

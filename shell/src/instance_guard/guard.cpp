@@ -1,0 +1,61 @@
+#include "instance_guard/guard.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "instance_guard/transport.h"
+
+namespace oru::instance_guard {
+
+namespace {
+// The first instance's OS objects, kept with the application until its exit event.
+struct HeldGuard {
+  GuardHandle guard;
+};
+}  // namespace
+
+shell::Extension guard_extension(LaterStartCallback on_later_start) {
+  shell::Extension ext;
+  ext.name = "single-instance";
+  ext.setup = [on_later_start](const shell::AppHandle& app, const config::AppConfig& config) -> shell::Status {
+    const shell::ProcessInfo& process = shell::process_info(app);
+    GuardOutcome outcome = guard_start(config.identifier, current_start_info(process.argc, process.argv));
+    switch (outcome.role) {
+      case GuardRole::Forwarded:
+        // No window or other shell object exists yet: nothing to clean up.
+        std::fflush(nullptr);
+        std::_Exit(0);
+      case GuardRole::Unguarded:
+        return shell::success();
+      case GuardRole::Failed:
+        return shell::failure(outcome.error);
+      case GuardRole::First:
+        break;
+    }
+    auto held = std::make_shared<HeldGuard>(HeldGuard{std::move(outcome.guard)});
+    std::string error = guard_listen(*held->guard, [app, on_later_start](ForwardedStart start, std::string token) {
+      shell::post_to_ui(app, [app, on_later_start, start = std::move(start), token = std::move(token)] {
+        if (!token.empty()) shell::set_activation_token(app, token);
+        on_later_start(app, start.arguments, start.working_directory);
+      });
+    });
+    if (!error.empty()) return shell::failure(error);
+    shell::manage(app, std::move(held));
+    return shell::success();
+  };
+  ext.exit = [](const shell::AppHandle& app) {
+    if (auto held = shell::managed<HeldGuard>(app)) held->guard.reset();
+  };
+  return ext;
+}
+
+void bring_main_window_forward(const shell::AppHandle& app, const std::vector<std::string>&, const std::string&) {
+  const auto main = shell::find_window(app, "main");
+  if (!main) return;
+  // Each step is tried even when the one before it failed.
+  shell::unminimize(*main);
+  shell::show(*main);
+  shell::set_focus(*main);
+}
+
+}  // namespace oru::instance_guard

@@ -1,0 +1,42 @@
+#include "lib/run_shell.h"
+
+#include <cstdlib>
+
+#include "commands/page_commands.h"
+#include "instance_guard/guard.h"
+#include "lib/big_stack.h"
+#include "lib/fatal.h"
+#include "lib/main_window.h"
+#include "navigation/handlers.h"
+#include "window_state/keeper.h"
+
+namespace oru {
+
+shell::Builder make_program_builder() {
+  shell::Builder builder;
+  builder.extensions.push_back(instance_guard::guard_extension(instance_guard::bring_main_window_forward));
+  builder.extensions.push_back(window_state::keeper_extension(window_state::program_keeper_options()));
+  builder.extensions.push_back(navigation::browser_opener_extension());
+  builder.command_handler = commands::handle_page_command;
+  builder.setup_step = setup_main_window;
+  return builder;
+}
+
+void run_shell(int argc, char** argv) {
+  shell::Builder builder = make_program_builder();
+
+  std::optional<config::ConfigContext> context;
+  std::string thread_error;
+  const bool ran = run_on_thread_with_stack(kContextThreadStack, [&context] {
+    auto made = config::make_builtin_context();
+    if (!made.context) fatal_stop("the generated configuration context failed during creation", made.error);
+    context = std::move(made.context);
+  }, thread_error);
+  if (!ran) fatal_stop("unable to create thread with 8MiB stack", thread_error);
+
+  auto built = shell::build_application(std::move(builder), std::move(*context), {argc, argv});
+  if (!built.app) fatal_stop("error while running the application", built.error);
+  std::exit(shell::run_application(*built.app));
+}
+
+}  // namespace oru

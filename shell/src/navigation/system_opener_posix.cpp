@@ -1,0 +1,57 @@
+// On Linux desktops xdg-open finds the default handler for a scheme.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "navigation/system_opener.h"
+
+extern char** environ;
+
+namespace oru::navigation {
+
+namespace {
+// xdg-open's documented exit statuses.
+std::string xdg_open_status_text(int status) {
+  switch (status) {
+    case 1: return "xdg-open: ошибка в командной строке (код 1)";
+    case 2: return "xdg-open: адрес не найден (код 2)";
+    case 3: return "xdg-open: не найдена программа для этого адреса (код 3)";
+    case 4: return "xdg-open: действие не удалось (код 4)";
+    default: return "xdg-open завершился с кодом " + std::to_string(status);
+  }
+}
+}  // namespace
+
+std::optional<std::string> open_with_default_handler(const std::string& address) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The handler's own chatter stays out of our diagnostics.
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // The address is one argument of the vector: no shell ever reads it.
+  char program[] = "xdg-open";
+  std::string argument = address;
+  char* argv[] = {program, argument.data(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return std::string("не запустить xdg-open: ") + std::strerror(rc);
+
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::string("xdg-open: ") + std::strerror(errno);
+  }
+  if (WIFEXITED(status)) {
+    if (WEXITSTATUS(status) == 0) return std::nullopt;
+    return xdg_open_status_text(WEXITSTATUS(status));
+  }
+  if (WIFSIGNALED(status)) return "xdg-open прерван сигналом " + std::to_string(WTERMSIG(status));
+  return "xdg-open завершился неизвестным образом";
+}
+
+}  // namespace oru::navigation

@@ -1,0 +1,47 @@
+// On Windows the shell's execute operation with the default verb opens an address.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "navigation/system_opener.h"
+
+namespace oru::navigation {
+
+namespace {
+std::wstring widen(const std::string& text) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string system_message(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text = "system error " + std::to_string(code);
+  if (n > 0) {
+    const int len = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(len), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(n), utf8.data(), len, nullptr, nullptr);
+    while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' ')) utf8.pop_back();
+    text = utf8 + " (" + std::to_string(code) + ")";
+  }
+  LocalFree(buffer);
+  return text;
+}
+}  // namespace
+
+std::optional<std::string> open_with_default_handler(const std::string& address) {
+  const std::wstring wide = widen(address);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = nullptr;  // the default verb
+  info.lpFile = wide.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (ShellExecuteExW(&info)) return std::nullopt;
+  return system_message(GetLastError());
+}
+
+}  // namespace oru::navigation

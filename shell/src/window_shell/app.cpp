@@ -1,0 +1,132 @@
+// Application life: build, event loop, exit event, posting and the task runtime.
+#include <QApplication>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <cstdio>
+
+#include "lib/fatal.h"
+#include "window_shell/internal.h"
+
+namespace oru::shell {
+
+namespace {
+
+// Chromium slows timers and rendering of hidden or covered windows unless told not to.
+void apply_engine_flags(const config::AppConfig& config) {
+  bool throttling_disabled = false;
+  for (const auto& w : config.windows)
+    if (w.background_throttling == "disabled") throttling_disabled = true;
+  if (!throttling_disabled) return;
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!flags.isEmpty()) flags += ' ';
+  flags += "--disable-background-timer-throttling --disable-renderer-backgrounding "
+           "--disable-backgrounding-occluded-windows";
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+void shut_down(AppState& s) {
+  {
+    std::lock_guard lock(s.post_mutex);
+    delete s.ui_context;
+    s.ui_context = nullptr;
+  }
+  // Pages go before their profile, so that cookies and storage are written out.
+  for (auto& slot : s.windows) delete slot->window.data();
+  s.windows.clear();
+  delete s.profile;
+  s.profile = nullptr;
+  s.task_pool->clear();
+  s.blocking_pool->clear();
+  s.task_pool->waitForDone(2000);
+  s.blocking_pool->waitForDone(2000);
+}
+
+}  // namespace
+
+AppHandle handle_of(const std::shared_ptr<AppState>& state) { return AppHandle{state}; }
+
+AppResult build_application(Builder builder, config::ConfigContext context, ProcessInfo process) {
+  auto state = std::make_shared<AppState>();
+  state->context = std::move(context);
+  state->process = process;
+  state->builder = std::move(builder);
+
+  apply_engine_flags(state->context.config);
+  register_local_scheme();
+  // X11 takes the window class from the application name; it matches the desktop entry.
+  QCoreApplication::setApplicationName(QString::fromStdString(state->context.config.identifier));
+  QCoreApplication::setApplicationVersion(QString::fromStdString(state->context.config.version.text));
+  QGuiApplication::setDesktopFileName(QString::fromStdString(state->context.config.identifier));
+  state->qt_app = std::make_unique<QApplication>(state->process.argc, state->process.argv);
+  state->ui_context = new QObject();
+  state->task_pool = std::make_unique<QThreadPool>();
+  state->task_pool->setMaxThreadCount(2);
+  state->blocking_pool = std::make_unique<QThreadPool>();
+  state->blocking_pool->setMaxThreadCount(64);
+  state->blocking_pool->setExpiryTimeout(10000);
+  install_quit_signals(*state->qt_app);
+
+  AppHandle app = handle_of(state);
+  for (const auto& ext : state->builder.extensions) {
+    if (!ext.setup) continue;
+    Status st = ext.setup(app, state->context.config);
+    if (!st.ok) return {std::nullopt, ext.name + ": " + st.error};
+  }
+  return {app, {}};
+}
+
+int run_application(const AppHandle& app) {
+  AppState& s = *app.state;
+  // "Ready": the first turn of the event loop.
+  QTimer::singleShot(0, s.ui_context.data(), [app] {
+    const SetupStep& step = app.state->builder.setup_step;
+    if (!step) return;
+    Status st = step(app);
+    if (!st.ok) fatal_stop("Failed to setup app: " + st.error);
+  });
+  s.qt_app->exec();
+  for (const auto& ext : s.builder.extensions)
+    if (ext.exit) ext.exit(app);
+  shut_down(s);
+  return 0;
+}
+
+const config::AppConfig& app_config(const AppHandle& app) { return app.state->context.config; }
+const ProcessInfo& process_info(const AppHandle& app) { return app.state->process; }
+
+void post_to_ui(const AppHandle& app, std::function<void()> work) {
+  std::lock_guard lock(app.state->post_mutex);
+  if (!app.state->ui_context) return;  // shutting down: the work is dropped
+  QMetaObject::invokeMethod(app.state->ui_context.data(), std::move(work), Qt::QueuedConnection);
+}
+
+namespace {
+void start_on(QThreadPool& pool, std::function<void()> work) {
+  pool.start([work = std::move(work)] {
+    try {
+      work();
+    } catch (...) {
+      // A failing job must not take the process with it; its owner sees no answer.
+    }
+  });
+}
+}  // namespace
+
+void spawn_task(const AppHandle& app, std::function<void()> task) { start_on(*app.state->task_pool, std::move(task)); }
+
+void spawn_blocking(const AppHandle& app, std::function<void()> job) {
+  start_on(*app.state->blocking_pool, std::move(job));
+}
+
+void manage_any(const AppHandle& app, std::type_index type, std::shared_ptr<void> value) {
+  std::lock_guard lock(app.state->managed_mutex);
+  app.state->managed_values[type] = std::move(value);
+}
+
+std::shared_ptr<void> managed_any(const AppHandle& app, std::type_index type) {
+  std::lock_guard lock(app.state->managed_mutex);
+  auto it = app.state->managed_values.find(type);
+  return it == app.state->managed_values.end() ? nullptr : it->second;
+}
+
+}  // namespace oru::shell

@@ -1,0 +1,107 @@
+#pragma once
+// Qt side of the window shell; included by the shell's own sources only.
+#include <QPointer>
+#include <QThreadPool>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWidget>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "window_shell/shell.h"
+
+class QApplication;
+class QWebEngineProfile;
+class QWebChannel;
+
+namespace oru::shell {
+
+class ShellWindow;
+
+struct WindowSlot {
+  std::string label;
+  QPointer<ShellWindow> window;
+};
+
+class SchemeHandler;
+
+struct AppState {
+  config::ConfigContext context;
+  ProcessInfo process;
+  Builder builder;
+
+  std::unique_ptr<QApplication> qt_app;
+  QPointer<QObject> ui_context;  // target for work posted from other threads
+  std::mutex post_mutex;         // guards ui_context against the shutdown
+
+  std::unique_ptr<QThreadPool> task_pool;
+  std::unique_ptr<QThreadPool> blocking_pool;
+
+  std::mutex managed_mutex;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> managed_values;
+
+  // UI thread only.
+  std::vector<std::shared_ptr<WindowSlot>> windows;
+  QWebEngineProfile* profile = nullptr;
+  SchemeHandler* scheme_handler = nullptr;
+  std::string activation_token;
+};
+
+// A top-level navigation or new-window request turned into the program's decision.
+class ShellPage : public QWebEnginePage {
+  Q_OBJECT
+ public:
+  ShellPage(QWebEngineProfile* profile, const WebViewHandlers* handlers, QObject* parent);
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
+  QWebEnginePage* createWindow(WebWindowType type) override;
+
+ private:
+  const WebViewHandlers* handlers_;
+};
+
+class ShellWindow : public QWidget {
+  Q_OBJECT
+ public:
+  ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, WindowBuilder builder);
+  ~ShellWindow() override;
+
+  QWebEngineView* view() const { return view_; }
+  ShellPage* page() const { return page_; }
+  const WindowBuilder& builder() const { return builder_; }
+  void set_event_sink(std::function<void(const WindowEvent&)> sink) { event_sink_ = std::move(sink); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void install_zoom_shortcuts();
+
+  std::weak_ptr<AppState> app_;
+  std::weak_ptr<WindowSlot> slot_;
+  WindowBuilder builder_;
+  QWebEngineView* view_ = nullptr;
+  ShellPage* page_ = nullptr;
+  QWebChannel* channel_ = nullptr;
+  std::function<void(const WindowEvent&)> event_sink_;
+};
+
+// Connects the page-to-shell bridge of one window's page.
+void attach_bridge(const AppHandle& app, ShellWindow* window, QWebChannel* channel);
+
+// The profile shared by every web view, created with the first window.
+QWebEngineProfile* shared_profile(const AppHandle& app, const config::WindowEntry& first_entry);
+
+// Registers the custom scheme; must run before the QApplication exists.
+void register_local_scheme();
+
+// Ends the event loop on SIGTERM, SIGINT and SIGHUP so that the exit event runs.
+void install_quit_signals(QApplication& app);
+
+AppHandle handle_of(const std::shared_ptr<AppState>& state);
+
+}  // namespace oru::shell

@@ -1,0 +1,86 @@
+// The web view's profile and the local content scheme.
+#include <QBuffer>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <cstdio>
+
+#include "config/folders.h"
+#include "content/answer.h"
+#include "content/policy.h"
+#include "window_shell/internal.h"
+
+namespace oru::shell {
+
+// Answers every request to app://localhost from the content store.
+class SchemeHandler : public QWebEngineUrlSchemeHandler {
+ public:
+  SchemeHandler(content::ContentPolicy policy, QObject* parent)
+      : QWebEngineUrlSchemeHandler(parent), policy_(std::move(policy)) {}
+
+  void requestStarted(QWebEngineUrlRequestJob* job) override {
+    const QByteArray address = job->requestUrl().toEncoded();
+    content::LocalAnswer answer =
+        content::answer_local_request(std::string_view(address.constData(), std::size_t(address.size())), policy_);
+    std::string content_type;
+    std::string csp;
+    for (const auto& [name, value] : answer.headers) {
+      if (name == "Content-Type") content_type = value;
+      if (name == "Content-Security-Policy") csp = value;
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    QMultiHash<QByteArray, QByteArray> headers;
+    for (const auto& [name, value] : answer.headers)
+      if (name != "Content-Type") headers.insert(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    job->setAdditionalResponseHeaders(headers);
+#else
+    // This engine cannot send response headers from a scheme handler: the page's policy
+    // travels inside the document instead, where Chromium enforces it just the same.
+    if (!csp.empty()) answer.body = content::insert_policy_meta(std::move(answer.body), csp);
+#endif
+    auto* body = new QBuffer(job);
+    body->setData(QByteArray::fromStdString(answer.body));
+    job->reply(QByteArray::fromStdString(content_type), body);
+  }
+
+ private:
+  content::ContentPolicy policy_;
+};
+
+void register_local_scheme() {
+  QWebEngineUrlScheme scheme("app");
+  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+  scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+  QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QWebEngineProfile* shared_profile(const AppHandle& app, const config::WindowEntry& first_entry) {
+  AppState& s = *app.state;
+  if (s.profile) return s.profile;
+  const config::AppConfig& c = s.context.config;
+  const QString storage_name = QString::fromStdString(c.identifier);
+  if (first_entry.incognito) {
+    s.profile = new QWebEngineProfile();
+  } else if (auto folder = first_entry.data_directory ? std::optional<std::filesystem::path>(*first_entry.data_directory)
+                                                      : config::data_folder(c.identifier)) {
+    s.profile = new QWebEngineProfile(storage_name);
+    s.profile->setPersistentStoragePath(QString::fromStdString(folder->string()));
+    s.profile->setCachePath(QString::fromStdString((*folder / "cache").string()));
+  } else {
+    std::fputs("failed to resolve the app local data directory\n", stderr);
+    s.profile = new QWebEngineProfile();
+  }
+  if (first_entry.user_agent) s.profile->setHttpUserAgent(QString::fromStdString(*first_entry.user_agent));
+
+  content::ContentPolicy policy;
+  policy.window_origin = "app://localhost";
+  policy.csp = c.security.csp;
+  policy.extra_headers = c.security.headers;
+  s.scheme_handler = new SchemeHandler(std::move(policy), s.profile);
+  s.profile->installUrlSchemeHandler("app", s.scheme_handler);
+  return s.profile;
+}
+
+}  // namespace oru::shell

@@ -1,0 +1,38 @@
+// SIGTERM, SIGINT and SIGHUP end the event loop instead of the process, so that the
+// exit event saves the window state and the profile is written out.
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "window_shell/internal.h"
+
+namespace oru::shell {
+
+namespace {
+int quit_pipe[2] = {-1, -1};
+
+void on_quit_signal(int) {
+  const char byte = 1;
+  [[maybe_unused]] auto n = ::write(quit_pipe[1], &byte, 1);
+}
+}  // namespace
+
+void install_quit_signals(QApplication& app) {
+  if (::pipe2(quit_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(quit_pipe[0], QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+    char buf[16];
+    while (::read(quit_pipe[0], buf, sizeof buf) > 0) {
+    }
+    QCoreApplication::quit();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = on_quit_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace oru::shell

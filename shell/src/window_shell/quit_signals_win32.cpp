@@ -1,0 +1,6 @@
+// Windows ends GUI programs through window messages, which Qt turns into close events.
+#include "window_shell/internal.h"
+
+namespace oru::shell {
+void install_quit_signals(QApplication&) {}
+}  // namespace oru::shell

@@ -1,0 +1,216 @@
+#pragma once
+// The window shell: windows with an embedded web view, the event loop, extensions,
+// page commands and the task runtime. Qt lives behind this header; the program
+// talks to the shell through plain records, closures and the free functions below.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "config/config.h"
+#include "url/url.h"
+
+namespace oru::shell {
+
+struct AppState;
+struct WindowSlot;
+
+// Reference-counted handle to the running application; copies may be used from any thread.
+struct AppHandle {
+  std::shared_ptr<AppState> state;
+};
+
+struct Status {
+  bool ok = true;
+  std::string error;
+};
+inline Status success() { return {}; }
+inline Status failure(std::string error) { return {false, std::move(error)}; }
+
+// A window known to the shell. Operations on it run on the UI thread only and
+// report failure once the window is gone.
+struct WindowRef {
+  std::weak_ptr<WindowSlot> slot;
+};
+// The web view inside a window (each window has exactly one).
+struct WebViewRef {
+  std::weak_ptr<WindowSlot> slot;
+};
+
+struct WindowEvent {
+  enum class Kind { Resized, Moved, CloseRequested };
+  Kind kind;
+  std::int32_t x = 0, y = 0;          // Moved: new outer position, physical pixels
+  std::uint32_t width = 0, height = 0;  // Resized: new inner size, physical pixels
+};
+
+// An extension: set up in registration order while the application is built.
+struct Extension {
+  std::string name;
+  std::function<Status(const AppHandle&, const config::AppConfig&)> setup;
+  std::function<void(const AppHandle&, const WindowRef&)> window_created;
+  std::function<void(const AppHandle&, const WindowRef&, const WindowEvent&)> window_event;
+  std::function<void(const AppHandle&)> exit;
+};
+
+// Page commands: the page's invoke(name, args) reaches the handler after the
+// shell's access check.
+struct CommandReply {
+  bool ok = true;
+  std::string payload;  // JSON text when ok, the error text otherwise
+};
+using Responder = std::function<void(CommandReply)>;  // call once, from any thread
+struct CommandRequest {
+  std::string name;
+  std::string args_json;
+  WindowRef window;
+};
+// Returns false when the command is not the handler's: the shell then answers "not found".
+using CommandHandler = std::function<bool(const AppHandle&, const CommandRequest&, Responder)>;
+
+using SetupStep = std::function<Status(const AppHandle&)>;
+
+struct Builder {
+  std::vector<Extension> extensions;
+  CommandHandler command_handler;
+  SetupStep setup_step;
+};
+
+// What the process was started with; the single-instance guard forwards it.
+struct ProcessInfo {
+  int argc = 0;
+  char** argv = nullptr;
+};
+
+// --- Web-view handlers of one window -------------------------------------------------
+
+enum class NavigationDecision { Allow, Cancel };
+
+enum class PermissionKind {
+  Microphone,
+  Camera,
+  MicrophoneAndCamera,
+  Geolocation,
+  Notifications,
+  ScreenCapture,
+  MouseLock,
+  Other,
+};
+enum class PermissionAnswer { Allow, Deny, NoDecision };
+
+struct WebViewHandlers {
+  // Top-level navigations only, with the parsed address.
+  std::function<NavigationDecision(const url::Url&)> navigation;
+  // A page asks for a new window; no window is ever created for it.
+  std::function<void(const url::Url&)> new_window;
+  std::function<void(const WebViewRef&, const std::string&)> title_changed;
+  std::function<PermissionAnswer(const WebViewRef&, PermissionKind)> permission;
+};
+
+struct WindowBuilder {
+  config::WindowEntry entry;
+  std::string start_address;  // serialized absolute address the web view opens first
+  WebViewHandlers handlers;
+};
+
+struct WindowBuilderResult {
+  std::optional<WindowBuilder> builder;
+  std::string error;
+};
+
+// --- Building and running -------------------------------------------------------------
+
+struct AppResult {
+  std::optional<AppHandle> app;
+  std::string error;
+};
+
+// Creates the event loop and sets up the extensions in order, stopping at the first
+// failure. An extension may also end the process itself (a later instance does).
+AppResult build_application(Builder builder, config::ConfigContext context, ProcessInfo process);
+
+// Runs the event loop; runs the set-up step once when the loop is ready; returns the
+// process exit status after the exit event reached every extension.
+int run_application(const AppHandle& app);
+
+const config::AppConfig& app_config(const AppHandle& app);
+const ProcessInfo& process_info(const AppHandle& app);
+
+// --- Threads --------------------------------------------------------------------------
+
+void post_to_ui(const AppHandle& app, std::function<void()> work);
+void spawn_task(const AppHandle& app, std::function<void()> task);
+void spawn_blocking(const AppHandle& app, std::function<void()> job);
+
+// Values the program keeps with the application, one per type.
+void manage_any(const AppHandle& app, std::type_index type, std::shared_ptr<void> value);
+std::shared_ptr<void> managed_any(const AppHandle& app, std::type_index type);
+template <typename T>
+void manage(const AppHandle& app, std::shared_ptr<T> value) {
+  manage_any(app, typeid(T), std::move(value));
+}
+template <typename T>
+std::shared_ptr<T> managed(const AppHandle& app) {
+  return std::static_pointer_cast<T>(managed_any(app, typeid(T)));
+}
+
+// --- Windows (UI thread) ----------------------------------------------------------
+
+WindowBuilderResult window_builder(const AppHandle& app, const config::WindowEntry& entry);
+struct WindowResult {
+  std::optional<WindowRef> window;
+  std::string error;
+};
+WindowResult create_window(const AppHandle& app, WindowBuilder builder);
+
+std::optional<WindowRef> find_window(const AppHandle& app, std::string_view label);
+std::vector<WindowRef> open_windows(const AppHandle& app);
+std::optional<WindowRef> window_of(const WebViewRef& webview);
+
+struct Size {
+  std::uint32_t width = 0, height = 0;
+};
+struct Position {
+  std::int32_t x = 0, y = 0;
+};
+struct Monitor {
+  Position position;
+  Size size;
+  double scale_factor = 1;
+};
+
+std::string window_label(const WindowRef& w);
+bool set_title(const WindowRef& w, std::string_view title);
+std::optional<std::string> title(const WindowRef& w);
+bool load_address(const WindowRef& w, std::string_view address);
+bool unminimize(const WindowRef& w);
+bool show(const WindowRef& w);
+bool set_focus(const WindowRef& w);  // raise and give the keyboard focus
+// Passes the later start's activation token on to the display server (Wayland/X11 startup notification).
+void set_activation_token(const AppHandle& app, std::string token);
+
+// Geometry in physical pixels.
+std::optional<Size> inner_size(const WindowRef& w);
+std::optional<Size> outer_size(const WindowRef& w);
+std::optional<Position> inner_position(const WindowRef& w);
+std::optional<Position> outer_position(const WindowRef& w);
+std::optional<double> scale_factor(const WindowRef& w);
+bool set_inner_size(const WindowRef& w, Size size);
+bool set_outer_position(const WindowRef& w, Position position);
+std::vector<Monitor> monitors(const AppHandle& app);
+
+std::optional<bool> is_maximized(const WindowRef& w);
+std::optional<bool> is_minimized(const WindowRef& w);
+std::optional<bool> is_visible(const WindowRef& w);
+std::optional<bool> is_decorated(const WindowRef& w);
+std::optional<bool> is_fullscreen(const WindowRef& w);
+std::optional<bool> is_focused(const WindowRef& w);
+bool maximize(const WindowRef& w);
+bool set_fullscreen(const WindowRef& w, bool on);
+bool set_decorations(const WindowRef& w, bool on);
+
+}  // namespace oru::shell

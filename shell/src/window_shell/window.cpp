@@ -1,0 +1,475 @@
+// Windows with one web view each: creation from a configured entry, the four
+// web-view handler slots, and the window operations in physical pixels.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWheelEvent>
+#include <QWindow>
+#include <cmath>
+
+#include "window_shell/internal.h"
+
+namespace oru::shell {
+
+namespace {
+
+// The local content origin in the form this engine serves: a custom scheme.
+constexpr const char* kLocalOriginRoot = "app://localhost/";
+
+std::optional<url::Url> parse_engine_url(const QUrl& address) {
+  const QByteArray text = address.toEncoded();
+  return url::parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))).url;
+}
+
+PermissionKind kind_of(QWebEnginePage::Feature feature) {
+  switch (feature) {
+    case QWebEnginePage::MediaAudioCapture: return PermissionKind::Microphone;
+    case QWebEnginePage::MediaVideoCapture: return PermissionKind::Camera;
+    case QWebEnginePage::MediaAudioVideoCapture: return PermissionKind::MicrophoneAndCamera;
+    case QWebEnginePage::Geolocation: return PermissionKind::Geolocation;
+    case QWebEnginePage::Notifications: return PermissionKind::Notifications;
+    case QWebEnginePage::DesktopVideoCapture:
+    case QWebEnginePage::DesktopAudioVideoCapture: return PermissionKind::ScreenCapture;
+    case QWebEnginePage::MouseLock: return PermissionKind::MouseLock;
+  }
+  return PermissionKind::Other;
+}
+
+// Chromium's own zoom steps, so that page zoom feels as in a browser.
+constexpr double kZoomSteps[] = {0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                 1.25, 1.5,  1.75, 2.0, 2.5,  3.0, 4.0, 5.0};
+
+double next_zoom(double current, int direction) {
+  if (direction > 0) {
+    for (double z : kZoomSteps)
+      if (z > current + 1e-3) return z;
+    return kZoomSteps[std::size(kZoomSteps) - 1];
+  }
+  for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it)
+    if (*it < current - 1e-3) return *it;
+  return kZoomSteps[0];
+}
+
+// Ctrl with the mouse wheel zooms the page, as the zoom shortcuts do.
+class WheelZoomFilter : public QObject {
+ public:
+  WheelZoomFilter(QWebEngineView* view) : QObject(view), view_(view) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Wheel) {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      if (wheel->modifiers() & Qt::ControlModifier) {
+        const int dy = wheel->angleDelta().y();
+        if (dy != 0) view_->setZoomFactor(next_zoom(view_->zoomFactor(), dy > 0 ? 1 : -1));
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWebEngineView* view_;
+};
+
+ShellWindow* live(const std::weak_ptr<WindowSlot>& weak) {
+  auto slot = weak.lock();
+  return slot ? slot->window.data() : nullptr;
+}
+
+double ratio(const QWidget* w) { return w->devicePixelRatioF(); }
+
+std::int32_t to_physical(int logical, double dpr) { return static_cast<std::int32_t>(std::lround(logical * dpr)); }
+int to_logical(std::int64_t physical, double dpr) { return static_cast<int>(std::lround(physical / dpr)); }
+
+}  // namespace
+
+// --- Page -------------------------------------------------------------------------------
+
+ShellPage::ShellPage(QWebEngineProfile* profile, const WebViewHandlers* handlers, QObject* parent)
+    : QWebEnginePage(profile, parent), handlers_(handlers) {}
+
+bool ShellPage::acceptNavigationRequest(const QUrl& address, NavigationType, bool is_main_frame) {
+  if (!is_main_frame) return true;  // frames inside a page are the page's business
+  if (!handlers_->navigation) return true;
+  auto parsed = parse_engine_url(address);
+  // An address our parser cannot read must not slip past the policy.
+  if (!parsed) return false;
+  return handlers_->navigation(*parsed) == NavigationDecision::Allow;
+}
+
+QWebEnginePage* ShellPage::createWindow(WebWindowType) {
+  return nullptr;  // never a second window: newWindowRequested gets the address
+}
+
+// --- Window -------------------------------------------------------------------------------
+
+ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, WindowBuilder builder)
+    : app_(app.state), slot_(slot), builder_(std::move(builder)) {
+  const config::WindowEntry& e = builder_.entry;
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QString::fromStdString(e.title));
+  resize(static_cast<int>(e.width), static_cast<int>(e.height));
+  if (e.min_width || e.min_height)
+    setMinimumSize(static_cast<int>(e.min_width.value_or(0)), static_cast<int>(e.min_height.value_or(0)));
+  if (!e.resizable) setFixedSize(size());
+  setWindowFlag(Qt::WindowMaximizeButtonHint, e.maximizable);
+  setWindowFlag(Qt::WindowMinimizeButtonHint, e.minimizable);
+  setWindowFlag(Qt::WindowCloseButtonHint, e.closable);
+  if (!e.decorations) setWindowFlag(Qt::FramelessWindowHint, true);
+
+  QColor background(Qt::white);
+  if (e.background_color) {
+    const auto& c = *e.background_color;
+    background = QColor(c[0], c[1], c[2], c[3]);
+  }
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, background);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  view_ = new QWebEngineView(this);
+  page_ = new ShellPage(shared_profile(app, e), &builder_.handlers, view_);
+  page_->setBackgroundColor(background);
+  page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !e.javascript_disabled);
+  view_->setPage(page_);
+  layout->addWidget(view_);
+  setAcceptDrops(e.drag_drop_enabled);
+  view_->setAcceptDrops(e.drag_drop_enabled);
+
+  const WebViewRef webview{slot};
+  const WebViewHandlers& h = builder_.handlers;
+  connect(page_, &QWebEnginePage::titleChanged, this, [webview, &h](const QString& t) {
+    if (h.title_changed) h.title_changed(webview, t.toStdString());
+  });
+  connect(page_, &QWebEnginePage::featurePermissionRequested, this,
+          [this, webview, &h](const QUrl& origin, QWebEnginePage::Feature feature) {
+            // Qt has no prompt of its own: a request left without an answer stays pending
+            // for ever, so "no decision" gets the engine's safe default, denied.
+            PermissionAnswer a = h.permission ? h.permission(webview, kind_of(feature)) : PermissionAnswer::NoDecision;
+            page_->setFeaturePermission(origin, feature,
+                                        a == PermissionAnswer::Allow ? QWebEnginePage::PermissionGrantedByUser
+                                                                     : QWebEnginePage::PermissionDeniedByUser);
+          });
+  connect(page_, &QWebEnginePage::newWindowRequested, this, [&h](QWebEngineNewWindowRequest& request) {
+    // Not calling openIn() denies the request.
+    if (!h.new_window) return;
+    if (auto parsed = parse_engine_url(request.requestedUrl())) h.new_window(*parsed);
+  });
+
+  if (app_config(app).global_page_interface) {
+    channel_ = new QWebChannel(page_);
+    attach_bridge(app, this, channel_);
+    page_->setWebChannel(channel_);
+  }
+  if (e.zoom_hotkeys_enabled) install_zoom_shortcuts();
+
+  if (e.center) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+  }
+}
+
+ShellWindow::~ShellWindow() = default;
+
+void ShellWindow::install_zoom_shortcuts() {
+  auto zoom_by = [this](int direction) { view_->setZoomFactor(next_zoom(view_->zoomFactor(), direction)); };
+  for (const QKeySequence& seq : {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+    connect(new QShortcut(seq, this), &QShortcut::activated, this, [zoom_by] { zoom_by(1); });
+  connect(new QShortcut(QKeySequence(QKeySequence::ZoomOut), this), &QShortcut::activated, this,
+          [zoom_by] { zoom_by(-1); });
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this), &QShortcut::activated, this,
+          [this] { view_->setZoomFactor(1.0); });
+  // The engine's widget receives the wheel events; filter them once it exists.
+  auto* filter = new WheelZoomFilter(view_);
+  view_->installEventFilter(filter);
+  connect(page_, &QWebEnginePage::loadStarted, this, [this, filter] {
+    if (QWidget* proxy = view_->focusProxy()) proxy->installEventFilter(filter);
+  });
+}
+
+void ShellWindow::closeEvent(QCloseEvent* event) {
+  if (event_sink_) event_sink_({WindowEvent::Kind::CloseRequested});
+  if (auto slot = slot_.lock()) {
+    auto app = app_.lock();
+    if (app) std::erase(app->windows, slot);
+  }
+  event->accept();
+}
+
+void ShellWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (!event_sink_) return;
+  const double dpr = ratio(this);
+  const QPoint p = frameGeometry().topLeft();
+  event_sink_({WindowEvent::Kind::Moved, to_physical(p.x(), dpr), to_physical(p.y(), dpr)});
+}
+
+void ShellWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!event_sink_) return;
+  const double dpr = ratio(this);
+  event_sink_({WindowEvent::Kind::Resized, 0, 0, static_cast<std::uint32_t>(to_physical(width(), dpr)),
+               static_cast<std::uint32_t>(to_physical(height(), dpr))});
+}
+
+// --- Creation ---------------------------------------------------------------------------
+
+WindowBuilderResult window_builder(const AppHandle&, const config::WindowEntry& entry) {
+  const url::Url root = *url::parse(kLocalOriginRoot).url;
+  std::string start;
+  if (entry.url == "index.html") {
+    start = url::href(root);
+  } else {
+    auto joined = url::parse(entry.url, &root);
+    if (!joined)
+      return {std::nullopt, "invalid window address \"" + entry.url + "\": " + std::string(url::error_name(joined.error))};
+    start = url::href(*joined.url);
+  }
+  return {WindowBuilder{entry, std::move(start), {}}, {}};
+}
+
+WindowResult create_window(const AppHandle& app, WindowBuilder builder) {
+  AppState& s = *app.state;
+  for (const auto& slot : s.windows)
+    if (slot->label == builder.entry.label)
+      return {std::nullopt, "a window labelled \"" + builder.entry.label + "\" already exists"};
+  auto slot = std::make_shared<WindowSlot>();
+  slot->label = builder.entry.label;
+  const std::string start = builder.start_address;
+  const bool visible = builder.entry.visible, focus = builder.entry.focus;
+  const bool maximized = builder.entry.maximized, fullscreen = builder.entry.fullscreen;
+  auto* window = new ShellWindow(app, slot, std::move(builder));
+  slot->window = window;
+  s.windows.push_back(slot);
+
+  const WindowRef ref{slot};
+  window->set_event_sink([app, ref](const WindowEvent& ev) {
+    for (const auto& ext : app.state->builder.extensions)
+      if (ext.window_event) ext.window_event(app, ref, ev);
+  });
+  if (maximized) window->setWindowState(window->windowState() | Qt::WindowMaximized);
+  if (fullscreen) window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+  // Saved placement is applied before the window is first shown and before its first page loads.
+  for (const auto& ext : s.builder.extensions)
+    if (ext.window_created) ext.window_created(app, ref);
+  if (visible) {
+    window->show();
+    if (focus) {
+      window->raise();
+      window->activateWindow();
+    }
+  }
+  window->view()->setUrl(QUrl(QString::fromStdString(start)));
+  return {ref, {}};
+}
+
+std::optional<WindowRef> find_window(const AppHandle& app, std::string_view label) {
+  for (const auto& slot : app.state->windows)
+    if (slot->label == label && slot->window) return WindowRef{slot};
+  return std::nullopt;
+}
+
+std::vector<WindowRef> open_windows(const AppHandle& app) {
+  std::vector<WindowRef> out;
+  for (const auto& slot : app.state->windows)
+    if (slot->window) out.push_back(WindowRef{slot});
+  return out;
+}
+
+std::optional<WindowRef> window_of(const WebViewRef& webview) {
+  if (!live(webview.slot)) return std::nullopt;
+  return WindowRef{webview.slot};
+}
+
+// --- Operations -----------------------------------------------------------------------
+
+std::string window_label(const WindowRef& w) {
+  auto slot = w.slot.lock();
+  return slot ? slot->label : std::string();
+}
+
+bool set_title(const WindowRef& w, std::string_view text) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return false;
+  win->setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  return true;
+}
+
+std::optional<std::string> title(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  return win->windowTitle().toStdString();
+}
+
+bool load_address(const WindowRef& w, std::string_view address) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return false;
+  win->view()->setUrl(QUrl::fromEncoded(QByteArray(address.data(), static_cast<qsizetype>(address.size()))));
+  return true;
+}
+
+bool unminimize(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return false;
+  if (win->isMinimized()) win->setWindowState((win->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  return true;
+}
+
+bool show(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return false;
+  win->show();
+  return true;
+}
+
+void set_activation_token(const AppHandle& app, std::string token) { app.state->activation_token = std::move(token); }
+
+bool set_focus(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return false;
+  win->raise();
+  win->activateWindow();
+  if (QWindow* handle = win->windowHandle()) handle->requestActivate();
+  return true;
+}
+
+std::optional<Size> inner_size(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  const double dpr = ratio(win);
+  return Size{static_cast<std::uint32_t>(to_physical(win->width(), dpr)),
+              static_cast<std::uint32_t>(to_physical(win->height(), dpr))};
+}
+
+std::optional<Size> outer_size(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  const double dpr = ratio(win);
+  const QRect f = win->frameGeometry();
+  return Size{static_cast<std::uint32_t>(to_physical(f.width(), dpr)),
+              static_cast<std::uint32_t>(to_physical(f.height(), dpr))};
+}
+
+std::optional<Position> inner_position(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  const double dpr = ratio(win);
+  const QPoint p = win->geometry().topLeft();
+  return Position{to_physical(p.x(), dpr), to_physical(p.y(), dpr)};
+}
+
+std::optional<Position> outer_position(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  const double dpr = ratio(win);
+  const QPoint p = win->frameGeometry().topLeft();
+  return Position{to_physical(p.x(), dpr), to_physical(p.y(), dpr)};
+}
+
+std::optional<double> scale_factor(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  return ratio(win);
+}
+
+bool set_inner_size(const WindowRef& w, Size size) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return false;
+  const double dpr = ratio(win);
+  win->resize(to_logical(size.width, dpr), to_logical(size.height, dpr));
+  return true;
+}
+
+bool set_outer_position(const WindowRef& w, Position position) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return false;
+  const double dpr = ratio(win);
+  win->move(to_logical(position.x, dpr), to_logical(position.y, dpr));
+  return true;
+}
+
+std::vector<Monitor> monitors(const AppHandle&) {
+  std::vector<Monitor> out;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const double dpr = screen->devicePixelRatio();
+    const QRect g = screen->geometry();
+    out.push_back({{to_physical(g.x(), dpr), to_physical(g.y(), dpr)},
+                   {static_cast<std::uint32_t>(to_physical(g.width(), dpr)),
+                    static_cast<std::uint32_t>(to_physical(g.height(), dpr))},
+                   dpr});
+  }
+  return out;
+}
+
+std::optional<bool> is_maximized(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  return win->isMaximized();
+}
+
+std::optional<bool> is_minimized(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  return win->isMinimized();
+}
+
+std::optional<bool> is_visible(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  return win->isVisible();
+}
+
+std::optional<bool> is_decorated(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  return !win->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+std::optional<bool> is_fullscreen(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  return win->isFullScreen();
+}
+
+std::optional<bool> is_focused(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  return win->isActiveWindow();
+}
+
+bool maximize(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return false;
+  win->setWindowState(win->windowState() | Qt::WindowMaximized);
+  return true;
+}
+
+bool set_fullscreen(const WindowRef& w, bool on) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return false;
+  win->setWindowState(on ? (win->windowState() | Qt::WindowFullScreen) : (win->windowState() & ~Qt::WindowFullScreen));
+  return true;
+}
+
+bool set_decorations(const WindowRef& w, bool on) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return false;
+  if (win->windowFlags().testFlag(Qt::FramelessWindowHint) == !on) return true;
+  const bool was_visible = win->isVisible();
+  win->setWindowFlag(Qt::FramelessWindowHint, !on);
+  if (was_visible) win->show();  // changing window flags hides a window
+  return true;
+}
+
+}  // namespace oru::shell

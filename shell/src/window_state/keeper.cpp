@@ -1,0 +1,92 @@
+#include "window_state/keeper.h"
+
+#include "config/folders.h"
+#include "window_state/rules.h"
+
+namespace oru::window_state {
+
+namespace {
+
+struct Keeper {
+  KeeperState state;
+  std::optional<std::filesystem::path> folder;
+};
+
+WindowOps window_ops(const shell::AppHandle& app, const shell::WindowRef& w) {
+  WindowOps ops;
+  ops.label = [w] { return shell::window_label(w); };
+  ops.inner_size = [w]() -> std::optional<PhysicalSize> {
+    auto s = shell::inner_size(w);
+    if (!s) return std::nullopt;
+    return PhysicalSize{s->width, s->height};
+  };
+  ops.outer_position = [w]() -> std::optional<PhysicalPosition> {
+    auto p = shell::outer_position(w);
+    if (!p) return std::nullopt;
+    return PhysicalPosition{p->x, p->y};
+  };
+  ops.is_maximized = [w] { return shell::is_maximized(w); };
+  ops.is_minimized = [w] { return shell::is_minimized(w); };
+  ops.is_visible = [w] { return shell::is_visible(w); };
+  ops.is_decorated = [w] { return shell::is_decorated(w); };
+  ops.is_fullscreen = [w] { return shell::is_fullscreen(w); };
+  ops.monitors = [app]() -> std::optional<std::vector<Monitor>> {
+    std::vector<Monitor> out;
+    for (const auto& m : shell::monitors(app))
+      out.push_back({{m.position.x, m.position.y}, {m.size.width, m.size.height}});
+    return out;
+  };
+  ops.set_decorations = [w](bool on) { return shell::set_decorations(w, on); };
+  ops.set_outer_position = [w](PhysicalPosition p) { return shell::set_outer_position(w, {p.x, p.y}); };
+  ops.set_inner_size = [w](PhysicalSize s) { return shell::set_inner_size(w, {s.width, s.height}); };
+  ops.maximize = [w] { return shell::maximize(w); };
+  ops.set_fullscreen = [w](bool on) { return shell::set_fullscreen(w, on); };
+  ops.show = [w] { return shell::show(w); };
+  ops.set_focus = [w] { return shell::set_focus(w); };
+  return ops;
+}
+
+}  // namespace
+
+KeeperOptions program_keeper_options() { return {PROGRAM_STATE_FLAGS, ".window-state.json"}; }
+
+shell::Extension keeper_extension(KeeperOptions options) {
+  shell::Extension ext;
+  ext.name = "window-state";
+  ext.setup = [options](const shell::AppHandle& app, const config::AppConfig& config) {
+    auto keeper = std::make_shared<Keeper>();
+    keeper->state.settings = {options.file_name, options.flags};
+    keeper->folder = config::config_folder(config.identifier);
+    if (keeper->folder) keeper->state.record_map = load_records(*keeper->folder / options.file_name);
+    shell::manage(app, std::move(keeper));
+    return shell::success();
+  };
+  ext.window_created = [](const shell::AppHandle& app, const shell::WindowRef& w) {
+    if (auto keeper = shell::managed<Keeper>(app)) on_window_created(keeper->state, window_ops(app, w));
+  };
+  ext.window_event = [](const shell::AppHandle& app, const shell::WindowRef& w, const shell::WindowEvent& ev) {
+    auto keeper = shell::managed<Keeper>(app);
+    if (!keeper) return;
+    switch (ev.kind) {
+      case shell::WindowEvent::Kind::Resized:
+        on_resized(keeper->state, window_ops(app, w), {ev.width, ev.height});
+        break;
+      case shell::WindowEvent::Kind::Moved:
+        on_moved(keeper->state, window_ops(app, w), {ev.x, ev.y});
+        break;
+      case shell::WindowEvent::Kind::CloseRequested:
+        on_close_requested(keeper->state, window_ops(app, w));
+        break;
+    }
+  };
+  ext.exit = [](const shell::AppHandle& app) {
+    auto keeper = shell::managed<Keeper>(app);
+    if (!keeper || !keeper->folder) return;
+    std::vector<WindowOps> open;
+    for (const auto& w : shell::open_windows(app)) open.push_back(window_ops(app, w));
+    save_all_records(keeper->state, open, *keeper->folder);
+  };
+  return ext;
+}
+
+}  // namespace oru::window_state
