@@ -1,0 +1,114 @@
+#pragma once
+// The window-state keeper's rules over an abstract window: restore at creation, follow moves and
+// resizes, refresh on close, save at exit. The window shell supplies the window as WindowOps.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "window_state/record.h"
+
+namespace oru::window_state {
+
+// All geometry is in physical pixels of the screen.
+struct PhysicalPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const PhysicalPosition&, const PhysicalPosition&) = default;
+};
+
+struct PhysicalSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const PhysicalSize&, const PhysicalSize&) = default;
+};
+
+struct Monitor {
+  PhysicalPosition position;
+  PhysicalSize size;
+};
+
+// Whether a corner of the rectangle lies on the monitor (left and top edges inside, right and
+// bottom edges outside). Sums wrap around as 32-bit signed values do on the platforms whose
+// files this program reads.
+bool rect_touches_monitor(PhysicalPosition corner, PhysicalSize size, const Monitor& monitor);
+
+// One window as the keeper sees it. Queries give std::nullopt when the window cannot answer;
+// operations give false when they fail.
+struct WindowOps {
+  std::function<std::string()> label;
+  std::function<std::optional<PhysicalSize>()> inner_size;
+  std::function<std::optional<PhysicalPosition>()> outer_position;
+  std::function<std::optional<bool>()> is_maximized;
+  std::function<std::optional<bool>()> is_minimized;
+  std::function<std::optional<bool>()> is_visible;
+  std::function<std::optional<bool>()> is_decorated;
+  std::function<std::optional<bool>()> is_fullscreen;
+  std::function<std::optional<std::vector<Monitor>>()> monitors;
+  std::function<bool(bool decorated)> set_decorations;
+  std::function<bool(PhysicalPosition)> set_outer_position;
+  std::function<bool(PhysicalSize)> set_inner_size;
+  std::function<bool()> maximize;
+  std::function<bool(bool fullscreen)> set_fullscreen;
+  std::function<bool()> show;
+  std::function<bool()> set_focus;
+};
+
+enum class WindowOutcome { done, query_failed, operation_failed };
+enum class SaveOutcome { saved, query_failed, folder_not_created, write_failed };
+
+struct KeeperSettings {
+  std::string file_name = ".window-state.json";
+  StateMask flags = PROGRAM_STATE_FLAGS;
+};
+
+// Held while saved state is applied to a window. The moves and resizes that applying causes may
+// be delivered on the applying thread itself, and std::mutex::try_lock by the owning thread is
+// undefined, so event handlers test `applying` instead of trying the mutex.
+struct RestoreLock {
+  std::mutex mutex;
+  std::atomic<bool> applying = false;
+};
+
+// Shared by every window the keeper follows. Lock order: restore_lock, then map_mutex.
+struct KeeperState {
+  std::mutex map_mutex;
+  RecordMap record_map;
+  RestoreLock restore_lock;
+  KeeperSettings settings;
+};
+
+// The map stored at `file`, or an empty map when the file is missing, unreadable, larger than
+// MAX_STATE_FILE_BYTES or malformed.
+inline constexpr std::uintmax_t MAX_STATE_FILE_BYTES = 1024 * 1024;
+RecordMap load_records(const std::filesystem::path& file);
+
+// Applies the window's saved record (key = its label) for the parts in `flags`, stopping at the
+// first failing step; a missing or fresh record is replaced by the window's own state.
+WindowOutcome apply_saved_state(KeeperState& state, const WindowOps& window, StateMask flags);
+
+// Copies the window's current state into `record` for the parts in `flags`; size and position
+// only while the window is neither maximised nor minimised. Stops at the first failing query,
+// keeping what was stored before it.
+WindowOutcome refresh_state(const WindowOps& window, WindowRecord& record, StateMask flags);
+
+// Right after the window is created: applies the saved state (errors ignored) and makes sure the
+// window has a record. The caller then routes the window's events to the three handlers below.
+void on_window_created(KeeperState& state, const WindowOps& window);
+void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_inner_size);
+void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_outer_position);
+void on_close_requested(KeeperState& state, const WindowOps& window);
+
+// At exit: refreshes the records of the open windows, then writes every record to
+// config_folder / settings.file_name (creating the folder with its parents) by writing a
+// temporary file beside it, flushing it to disk and renaming it over the old file, so a failure
+// at any point leaves the old file as it was. Nothing is written when a refresh fails.
+SaveOutcome save_all_records(KeeperState& state, std::span<const WindowOps> open_windows,
+                             const std::filesystem::path& config_folder);
+
+}  // namespace oru::window_state
