@@ -1,0 +1,20 @@
+#include <cstdio>
+#include <string>
+
+#include "instance_guard/transport.h"
+
+namespace oru::instance_guard {
+
+void warn_forward_failed(long error_code, std::string_view error_text) {
+  std::string line = "единственный экземпляр: не удалось передать запуск работающему экземпляру за " +
+                     std::to_string(FORWARD_TIMEOUT_MS) + " мс (ошибка " + std::to_string(error_code);
+  if (!error_text.empty()) {
+    line += ": ";
+    line += error_text;
+  }
+  line += ")\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace oru::instance_guard
