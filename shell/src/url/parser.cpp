@@ -1,0 +1,491 @@
+// The basic URL parser of the WHATWG URL Standard, as its state machine.
+//
+// It runs over the UTF-8 bytes of the input rather than over code points:
+// every decision looks at ASCII characters only, and every byte of a non-ASCII
+// code point is percent-encoded or copied alike, so the results are the same.
+#include "text/utf8.h"
+#include "url/ascii.h"
+#include "url/percent_encoding.h"
+#include "url/url.h"
+
+namespace oru::url {
+namespace {
+
+enum class State {
+  SchemeStart,
+  Scheme,
+  NoScheme,
+  SpecialRelativeOrAuthority,
+  PathOrAuthority,
+  Relative,
+  RelativeSlash,
+  SpecialAuthoritySlashes,
+  SpecialAuthorityIgnoreSlashes,
+  Authority,
+  Host,
+  Port,
+  File,
+  FileSlash,
+  FileHost,
+  PathStart,
+  Path,
+  OpaquePath,
+  Query,
+  Fragment,
+};
+
+constexpr int kEof = -1;
+
+bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
+
+// The input after trimming C0 controls and spaces and dropping tabs and newlines.
+std::string preprocess(std::string_view raw) {
+  const std::string text = text::utf8_sanitize(raw);
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && is_c0_control_or_space(text[begin])) ++begin;
+  while (end > begin && is_c0_control_or_space(text[end - 1])) --end;
+  std::string out;
+  out.reserve(end - begin);
+  for (std::size_t i = begin; i < end; ++i) {
+    if (!is_tab_or_newline(text[i])) out += text[i];
+  }
+  return out;
+}
+
+bool is_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+}
+
+bool is_normalized_windows_drive_letter(std::string_view s) {
+  return is_windows_drive_letter(s) && s[1] == ':';
+}
+
+bool starts_with_windows_drive_letter(std::string_view s) {
+  if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
+  return s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != b[i]) return false;
+  }
+  return true;
+}
+
+bool is_single_dot_segment(std::string_view s) { return s == "." || iequals(s, "%2e"); }
+
+bool is_double_dot_segment(std::string_view s) {
+  return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
+}
+
+std::vector<std::string>& segments(Url& url) { return std::get<std::vector<std::string>>(url.path); }
+
+void shorten_path(Url& url) {
+  std::vector<std::string>& path = segments(url);
+  if (url.scheme == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
+  if (!path.empty()) path.pop_back();
+}
+
+struct Parser {
+  std::string input;
+  const Url* base;
+  Url url;
+  State state = State::SchemeStart;
+  std::string buffer;
+  bool at_sign_seen = false;
+  bool inside_brackets = false;
+  bool password_token_seen = false;
+  std::ptrdiff_t pointer = 0;
+
+  int c() const {
+    return pointer >= 0 && static_cast<std::size_t>(pointer) < input.size()
+               ? static_cast<unsigned char>(input[static_cast<std::size_t>(pointer)])
+               : kEof;
+  }
+  // Whether the code points after the current one start with `ch`.
+  bool remaining_starts_with(char ch) const {
+    const auto next = static_cast<std::size_t>(pointer + 1);
+    return next < input.size() && input[next] == ch;
+  }
+  std::string_view rest() const { return std::string_view(input).substr(static_cast<std::size_t>(pointer)); }
+  bool special() const { return is_special_scheme(url.scheme); }
+  // The end of an authority, host or port.
+  bool at_authority_end() const {
+    const int ch = c();
+    return ch == kEof || ch == '/' || ch == '?' || ch == '#' || (special() && ch == '\\');
+  }
+  bool at_segment_separator() const { return c() == '/' || (special() && c() == '\\'); }
+
+  void copy_authority_from_base() {
+    url.username = base->username;
+    url.password = base->password;
+    url.host = base->host;
+    url.port = base->port;
+  }
+
+  // Runs one step of the state machine; a failure stops the parse.
+  std::optional<ParseError> step();
+  ParseResult run();
+};
+
+std::optional<ParseError> Parser::step() {
+  const int ch = c();
+  switch (state) {
+    case State::SchemeStart:
+      if (is_ascii_alpha(ch)) {
+        buffer += ascii_lower(static_cast<char>(ch));
+        state = State::Scheme;
+      } else {
+        state = State::NoScheme;
+        --pointer;
+      }
+      break;
+
+    case State::Scheme:
+      if (is_ascii_alphanumeric(ch) || ch == '+' || ch == '-' || ch == '.') {
+        buffer += ascii_lower(static_cast<char>(ch));
+      } else if (ch == ':') {
+        url.scheme = std::move(buffer);
+        buffer.clear();
+        if (url.scheme == "file") {
+          state = State::File;
+        } else if (special() && base != nullptr && base->scheme == url.scheme) {
+          state = State::SpecialRelativeOrAuthority;
+        } else if (special()) {
+          state = State::SpecialAuthoritySlashes;
+        } else if (remaining_starts_with('/')) {
+          state = State::PathOrAuthority;
+          ++pointer;
+        } else {
+          url.path = std::string();
+          state = State::OpaquePath;
+        }
+      } else {
+        // Not a scheme after all: start over from the first code point.
+        buffer.clear();
+        state = State::NoScheme;
+        pointer = -1;
+      }
+      break;
+
+    case State::NoScheme:
+      if (base == nullptr || (has_opaque_path(*base) && ch != '#')) return ParseError::MissingSchemeNonRelativeUrl;
+      if (has_opaque_path(*base)) {
+        url.scheme = base->scheme;
+        url.path = base->path;
+        url.query = base->query;
+        url.fragment = std::string();
+        state = State::Fragment;
+      } else {
+        state = base->scheme == "file" ? State::File : State::Relative;
+        --pointer;
+      }
+      break;
+
+    case State::SpecialRelativeOrAuthority:
+      if (ch == '/' && remaining_starts_with('/')) {
+        state = State::SpecialAuthorityIgnoreSlashes;
+        ++pointer;
+      } else {
+        state = State::Relative;
+        --pointer;
+      }
+      break;
+
+    case State::PathOrAuthority:
+      if (ch == '/') {
+        state = State::Authority;
+      } else {
+        state = State::Path;
+        --pointer;
+      }
+      break;
+
+    case State::Relative:
+      url.scheme = base->scheme;
+      if (ch == '/' || (special() && ch == '\\')) {
+        state = State::RelativeSlash;
+      } else {
+        copy_authority_from_base();
+        url.path = base->path;
+        url.query = base->query;
+        if (ch == '?') {
+          url.query = std::string();
+          state = State::Query;
+        } else if (ch == '#') {
+          url.fragment = std::string();
+          state = State::Fragment;
+        } else if (ch != kEof) {
+          url.query.reset();
+          shorten_path(url);
+          state = State::Path;
+          --pointer;
+        }
+      }
+      break;
+
+    case State::RelativeSlash:
+      if (special() && (ch == '/' || ch == '\\')) {
+        state = State::SpecialAuthorityIgnoreSlashes;
+      } else if (ch == '/') {
+        state = State::Authority;
+      } else {
+        copy_authority_from_base();
+        state = State::Path;
+        --pointer;
+      }
+      break;
+
+    case State::SpecialAuthoritySlashes:
+      state = State::SpecialAuthorityIgnoreSlashes;
+      if (ch == '/' && remaining_starts_with('/')) {
+        ++pointer;
+      } else {
+        --pointer;
+      }
+      break;
+
+    case State::SpecialAuthorityIgnoreSlashes:
+      if (ch != '/' && ch != '\\') {
+        state = State::Authority;
+        --pointer;
+      }
+      break;
+
+    case State::Authority:
+      if (ch == '@') {
+        // Credentials end here; what came before is user name and password.
+        std::string& first = password_token_seen ? url.password : url.username;
+        if (at_sign_seen) first += "%40";
+        at_sign_seen = true;
+        for (const char b : buffer) {
+          if (b == ':' && !password_token_seen) {
+            password_token_seen = true;
+            continue;
+          }
+          append_percent_encoded(password_token_seen ? url.password : url.username, static_cast<unsigned char>(b),
+                                 EncodeSet::Userinfo);
+        }
+        buffer.clear();
+      } else if (at_authority_end()) {
+        if (at_sign_seen && buffer.empty()) return ParseError::HostMissing;
+        pointer -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
+        buffer.clear();
+        state = State::Host;
+      } else {
+        buffer += static_cast<char>(ch);
+      }
+      break;
+
+    case State::Host:
+      if (ch == ':' && !inside_brackets) {
+        if (buffer.empty()) return ParseError::HostMissing;
+        HostResult host = parse_host(buffer, !special());
+        if (auto* error = std::get_if<ParseError>(&host)) return *error;
+        url.host = std::get<url::Host>(std::move(host));
+        buffer.clear();
+        state = State::Port;
+      } else if (at_authority_end()) {
+        --pointer;
+        if (special() && buffer.empty()) return ParseError::HostMissing;
+        HostResult host = parse_host(buffer, !special());
+        if (auto* error = std::get_if<ParseError>(&host)) return *error;
+        url.host = std::get<url::Host>(std::move(host));
+        buffer.clear();
+        state = State::PathStart;
+      } else {
+        if (ch == '[') inside_brackets = true;
+        if (ch == ']') inside_brackets = false;
+        buffer += static_cast<char>(ch);
+      }
+      break;
+
+    case State::Port:
+      if (is_ascii_digit(ch)) {
+        buffer += static_cast<char>(ch);
+      } else if (at_authority_end()) {
+        if (!buffer.empty()) {
+          std::uint32_t value = 0;
+          for (const char digit : buffer) {
+            value = value * 10 + static_cast<std::uint32_t>(digit - '0');
+            if (value > 65535) return ParseError::PortOutOfRange;
+          }
+          if (default_port(url.scheme) == value) {
+            url.port.reset();
+          } else {
+            url.port = static_cast<std::uint16_t>(value);
+          }
+          buffer.clear();
+        }
+        state = State::PathStart;
+        --pointer;
+      } else {
+        return ParseError::PortInvalid;
+      }
+      break;
+
+    case State::File:
+      url.scheme = "file";
+      url.host = url::Host{};
+      if (ch == '/' || ch == '\\') {
+        state = State::FileSlash;
+      } else if (base != nullptr && base->scheme == "file") {
+        url.host = base->host;
+        url.path = base->path;
+        url.query = base->query;
+        if (ch == '?') {
+          url.query = std::string();
+          state = State::Query;
+        } else if (ch == '#') {
+          url.fragment = std::string();
+          state = State::Fragment;
+        } else if (ch != kEof) {
+          url.query.reset();
+          if (!starts_with_windows_drive_letter(rest())) {
+            shorten_path(url);
+          } else {
+            segments(url).clear();
+          }
+          state = State::Path;
+          --pointer;
+        }
+      } else {
+        state = State::Path;
+        --pointer;
+      }
+      break;
+
+    case State::FileSlash:
+      if (ch == '/' || ch == '\\') {
+        state = State::FileHost;
+      } else {
+        if (base != nullptr && base->scheme == "file") {
+          url.host = base->host;
+          const auto* base_path = std::get_if<std::vector<std::string>>(&base->path);
+          if (!starts_with_windows_drive_letter(rest()) && base_path != nullptr && !base_path->empty() &&
+              is_normalized_windows_drive_letter(base_path->front())) {
+            segments(url).push_back(base_path->front());
+          }
+        }
+        state = State::Path;
+        --pointer;
+      }
+      break;
+
+    case State::FileHost:
+      if (ch == kEof || ch == '/' || ch == '\\' || ch == '?' || ch == '#') {
+        --pointer;
+        if (is_windows_drive_letter(buffer)) {
+          // The drive letter stays in the buffer and becomes the first path segment.
+          state = State::Path;
+        } else if (buffer.empty()) {
+          url.host = url::Host{};
+          state = State::PathStart;
+        } else {
+          HostResult parsed = parse_host(buffer, false);
+          if (auto* error = std::get_if<ParseError>(&parsed)) return *error;
+          url::Host host = std::get<url::Host>(std::move(parsed));
+          if (host.kind == HostKind::Domain && host.text == "localhost") host = url::Host{};
+          url.host = std::move(host);
+          buffer.clear();
+          state = State::PathStart;
+        }
+      } else {
+        buffer += static_cast<char>(ch);
+      }
+      break;
+
+    case State::PathStart:
+      if (special()) {
+        state = State::Path;
+        if (ch != '/' && ch != '\\') --pointer;
+      } else if (ch == '?') {
+        url.query = std::string();
+        state = State::Query;
+      } else if (ch == '#') {
+        url.fragment = std::string();
+        state = State::Fragment;
+      } else if (ch != kEof) {
+        state = State::Path;
+        if (ch != '/') --pointer;
+      }
+      break;
+
+    case State::Path:
+      if (ch == kEof || at_segment_separator() || ch == '?' || ch == '#') {
+        std::vector<std::string>& path = segments(url);
+        if (is_double_dot_segment(buffer)) {
+          shorten_path(url);
+          if (!at_segment_separator()) path.emplace_back();
+        } else if (is_single_dot_segment(buffer)) {
+          if (!at_segment_separator()) path.emplace_back();
+        } else {
+          if (url.scheme == "file" && path.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
+          path.push_back(std::move(buffer));
+        }
+        buffer.clear();
+        if (ch == '?') {
+          url.query = std::string();
+          state = State::Query;
+        } else if (ch == '#') {
+          url.fragment = std::string();
+          state = State::Fragment;
+        }
+      } else {
+        append_percent_encoded(buffer, static_cast<unsigned char>(ch), EncodeSet::Path);
+      }
+      break;
+
+    case State::OpaquePath:
+      if (ch == '?') {
+        url.query = std::string();
+        state = State::Query;
+      } else if (ch == '#') {
+        url.fragment = std::string();
+        state = State::Fragment;
+      } else if (ch == ' ') {
+        // A space before the query or fragment is encoded so that it survives
+        // serialisation and reparsing (trailing spaces are trimmed).
+        std::get<std::string>(url.path) += remaining_starts_with('?') || remaining_starts_with('#') ? "%20" : " ";
+      } else if (ch != kEof) {
+        append_percent_encoded(std::get<std::string>(url.path), static_cast<unsigned char>(ch), EncodeSet::C0Control);
+      }
+      break;
+
+    case State::Query:
+      if (ch == '#') {
+        url.fragment = std::string();
+        state = State::Fragment;
+      } else if (ch != kEof) {
+        // UTF-8 needs no state between code points, so each byte is encoded as it comes.
+        append_percent_encoded(*url.query, static_cast<unsigned char>(ch),
+                               special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
+      }
+      break;
+
+    case State::Fragment:
+      if (ch != kEof) append_percent_encoded(*url.fragment, static_cast<unsigned char>(ch), EncodeSet::Fragment);
+      break;
+  }
+  return std::nullopt;
+}
+
+ParseResult Parser::run() {
+  for (;;) {
+    if (const std::optional<ParseError> error = step()) return ParseResult{std::nullopt, *error};
+    if (c() == kEof && pointer >= 0) break;
+    ++pointer;
+  }
+  return ParseResult{std::move(url), {}};
+}
+
+}  // namespace
+
+ParseResult parse(std::string_view input, const Url* base) {
+  Parser parser{preprocess(input), base, Url{}};
+  return parser.run();
+}
+
+}  // namespace oru::url
