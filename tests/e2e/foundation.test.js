@@ -1,0 +1,87 @@
+'use strict';
+// The program's window, its life and its profile, in the real program.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const h = require('./lib/harness');
+
+let display;
+test.before(async () => { display = await h.startDisplay(); });
+test.after(async () => { await display.stop(); });
+
+function closeWindow(win) {
+  h.x(display.display, 'wmctrl', ['-i', '-c', win.id]);
+}
+
+test('first start: one window, 1280 × 800, centred, titled by the page; closing it ends with status 0', async () => {
+  const home = h.makeHome();
+  const app = await h.startApp(display.display, home, { args: ['--some-option', '/tmp/some file.txt'] });
+  try {
+    const page = await h.mainPage(app, (u) => u.startsWith('app://localhost/'));
+    const wins = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
+      { what: 'the window' });
+    assert.equal(wins.length, 1);
+    const [win] = wins;
+    assert.equal(win.width, 1280);
+    assert.equal(win.height, 800);
+    // Centred on the 1920 × 1080 screen; the frame adds a title bar, so allow its height.
+    assert.ok(Math.abs(win.x - (1920 - 1280) / 2) <= 4, `x ${win.x}`);
+    assert.ok(Math.abs(win.y - (1080 - 800) / 2) <= 40, `y ${win.y}`);
+    // With the site down, the splash page stays, and its title is the window's.
+    await h.waitFor(async () => (await page.title()) === 'Ludora', { what: 'the page title' });
+    await h.waitFor(() => h.programWindows(display.display)[0].title === 'Ludora', { what: 'the window title' });
+    assert.equal((await app.browser.pages()).length, 1);
+
+    closeWindow(win);
+    const { code } = await app.exited;
+    assert.equal(code, 0);
+    assert.deepEqual(h.programLines(app.stderr), []);
+  } finally {
+    await h.stopApp(app);
+    home.remove();
+  }
+});
+
+test('the window cannot be made smaller than 1024 × 640', async () => {
+  const home = h.makeHome();
+  const app = await h.startApp(display.display, home, { devtools: false });
+  try {
+    const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
+      { what: 'the window' });
+    h.x(display.display, 'xdotool', ['windowsize', win.id, '600', '400']);
+    await h.sleep(500);
+    const after = h.windowInfo(display.display, win.id);
+    assert.equal(after.width, 1024);
+    assert.equal(after.height, 640);
+  } finally {
+    await h.stopApp(app);
+    home.remove();
+  }
+});
+
+test('cookies and local storage of the site survive a restart', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite();
+  try {
+    let app = await h.startApp(display.display, home);
+    let page = await h.mainPage(app, (u) => u.startsWith(h.SITE_URL));
+    await page.evaluate(() => { location.href = '/login'; });
+    await h.waitFor(async () => (await page.evaluate(() => localStorage.getItem('player'))) === 'demo-player',
+      { what: 'the login page' });
+    closeWindow(h.programWindows(display.display)[0]);
+    assert.equal((await app.exited).code, 0);
+
+    app = await h.startApp(display.display, home);
+    try {
+      page = await h.mainPage(app, (u) => u.startsWith(h.SITE_URL));
+      await h.waitFor(async () => page.evaluate(() => document.readyState === 'complete'), { what: 'the site page' });
+      assert.equal(await page.evaluate(() => localStorage.getItem('player')), 'demo-player');
+      const echoed = await page.evaluate(async () => (await (await fetch('/echo-cookie')).json()).cookie);
+      assert.match(echoed, /session=demo-session/);
+    } finally {
+      await h.stopApp(app);
+    }
+  } finally {
+    await site.stop();
+    home.remove();
+  }
+});

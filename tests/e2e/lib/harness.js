@@ -1,0 +1,197 @@
+'use strict';
+// Runs the real program under Xvfb with a window manager, against the demo site,
+// with a per-test home and a recording xdg-open, and drives it over DevTools.
+const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const demoSite = require('../../../demo-site/server.js');
+
+const BIN = process.env.LUDORA_BIN || path.resolve(__dirname, '../../../build/demo/ludora');
+const SITE_PORT = 8157; // the demo build's compiled-in site address is http://127.0.0.1:8157/
+const SITE_URL = `http://127.0.0.1:${SITE_PORT}/`;
+const OTHER_PORT = 8158; // another origin for links that leave the site
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFor(check, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
+  const end = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}${last instanceof Error ? `: ${last.message}` : ''}`);
+    await sleep(interval);
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// One X display with a window manager, for the whole test file.
+async function startDisplay() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
+  });
+  const display = `:${number}`;
+  const wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+  await waitFor(() => {
+    try {
+      return execFileSync('xprop', ['-root', '-display', display, '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' })
+        .includes('window id');
+    } catch {
+      return false;
+    }
+  }, { what: 'the window manager' });
+  return {
+    display,
+    async stop() {
+      wm.kill();
+      xvfb.kill();
+    },
+  };
+}
+
+function startSite(extraPages = {}, ports = [SITE_PORT, OTHER_PORT]) {
+  return demoSite.start(ports, extraPages).then((servers) => ({
+    servers,
+    stop: () => Promise.all(servers.map((s) => new Promise((r) => { s.closeAllConnections?.(); s.close(() => r()); }))),
+  }));
+}
+
+// A fresh, private home with XDG folders for one or more runs of the program.
+function makeHome() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-e2e-'));
+  for (const sub of ['config', 'data', 'cache', 'run']) fs.mkdirSync(path.join(dir, sub), { mode: 0o700 });
+  return {
+    dir,
+    configFolder: path.join(dir, 'config', 'com.oru.desktop'),
+    stateFile: path.join(dir, 'config', 'com.oru.desktop', '.window-state.json'),
+    openerLog: path.join(dir, 'xdg-open.log'),
+    openerCalls() {
+      if (!fs.existsSync(this.openerLog)) return [];
+      return fs.readFileSync(this.openerLog, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+    },
+    remove() {
+      fs.rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+function programEnv(display, home, { lang = 'ru_RU.UTF-8', env = {}, debugPort } = {}) {
+  const e = {
+    PATH: `${path.join(__dirname, '..', 'bin')}:${process.env.PATH}`,
+    HOME: home.dir,
+    XDG_CONFIG_HOME: path.join(home.dir, 'config'),
+    XDG_DATA_HOME: path.join(home.dir, 'data'),
+    XDG_CACHE_HOME: path.join(home.dir, 'cache'),
+    XDG_RUNTIME_DIR: path.join(home.dir, 'run'),
+    XDG_OPEN_LOG: home.openerLog,
+    DISPLAY: display,
+    LANG: lang,
+    LANGUAGE: lang.split('.')[0],
+    QTWEBENGINE_CHROMIUM_FLAGS: '--use-fake-device-for-media-stream',
+    ...env,
+  };
+  if (debugPort) e.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${debugPort}`;
+  // Chromium refuses to run as root with its sandbox; ordinary users keep it.
+  if (process.getuid && process.getuid() === 0) e.QTWEBENGINE_DISABLE_SANDBOX = '1';
+  return e;
+}
+
+// Starts the program; resolves once its DevTools endpoint answers (or, with
+// devtools: false, at once). `exited` resolves with { code, signal }.
+async function startApp(display, home, options = {}) {
+  const { args = [], devtools = true } = options;
+  const debugPort = devtools ? await freePort() : undefined;
+  const child = spawn(BIN, args, {
+    env: programEnv(display, home, { ...options, debugPort }),
+    stdio: ['ignore', 'pipe', 'pipe'],
+    cwd: options.cwd || home.dir,
+  });
+  const app = { child, stdout: '', stderr: '', debugPort };
+  child.stdout.on('data', (d) => { app.stdout += d; });
+  child.stderr.on('data', (d) => { app.stderr += d; });
+  app.exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  if (devtools) {
+    app.browser = await waitFor(async () => puppeteer.connect({
+      browserURL: `http://127.0.0.1:${debugPort}`, defaultViewport: null, protocolTimeout: 20000,
+    }), { what: 'the DevTools endpoint', timeout: 30000 });
+  }
+  return app;
+}
+
+// The main window's page, once it shows an address for which `accept` is true.
+async function mainPage(app, accept = () => true) {
+  return waitFor(async () => {
+    const pages = await app.browser.pages();
+    return pages.find((p) => accept(p.url()));
+  }, { what: 'the main page' });
+}
+
+// Lines the program wrote to standard error, without the engine's own chatter.
+function programLines(text) {
+  return text.split('\n').filter((l) => l && !/^\[\d+:\d+:|^Sandboxing disabled|^Remote debugging|^DevTools listening|^qt\.|^\s|^GL Type|^Surface|^QSG|^Using|^Init Parameters/.test(l));
+}
+
+function x(display, cmd, args) {
+  return execFileSync(cmd, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
+}
+
+// Top-level windows of the program (by its window class), with their geometry.
+function programWindows(display) {
+  let ids = [];
+  try {
+    ids = x(display, 'xdotool', ['search', '--onlyvisible', '--class', 'com.oru.desktop']).split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+  return ids.map((id) => windowInfo(display, id));
+}
+
+function windowInfo(display, id) {
+  const out = x(display, 'xwininfo', ['-id', id]);
+  const num = (re) => Number(out.match(re)[1]);
+  return {
+    id,
+    x: num(/Absolute upper-left X:\s+(-?\d+)/),
+    y: num(/Absolute upper-left Y:\s+(-?\d+)/),
+    width: num(/Width:\s+(\d+)/),
+    height: num(/Height:\s+(\d+)/),
+    mapped: /Map State: IsViewable/.test(out),
+    title: x(display, 'xdotool', ['getwindowname', id]).replace(/\n$/, ''),
+  };
+}
+
+async function stopApp(app, signal = 'SIGTERM') {
+  if (app.browser) await app.browser.disconnect().catch(() => {});
+  if (app.child.exitCode === null && app.child.signalCode === null) app.child.kill(signal);
+  return app.exited;
+}
+
+module.exports = {
+  BIN, SITE_URL, SITE_PORT, OTHER_PORT, sleep, waitFor, startDisplay, startSite, makeHome, startApp, mainPage,
+  programLines, programWindows, windowInfo, stopApp, x,
+};
