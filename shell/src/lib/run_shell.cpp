@@ -22,9 +22,9 @@ shell::Builder make_program_builder() {
   return builder;
 }
 
-void run_shell(int argc, char** argv) {
-  shell::Builder builder = make_program_builder();
+void run_shell(int argc, char** argv) { run_program(make_program_builder(), argc, argv); }
 
+void run_program(shell::Builder builder, int argc, char** argv) {
   std::optional<config::ConfigContext> context;
   std::string thread_error;
   const bool ran = run_on_thread_with_stack(kContextThreadStack, [&context] {

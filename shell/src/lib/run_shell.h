@@ -12,4 +12,8 @@ shell::Builder make_program_builder();
 // run the event loop. Ends the process.
 [[noreturn]] void run_shell(int argc, char** argv);
 
+// The same with the given parts: creates the configuration on a thread with an 8 MiB
+// stack, builds the application and runs it. Every failure is a fatal stop.
+[[noreturn]] void run_program(shell::Builder builder, int argc, char** argv);
+
 }  // namespace oru
