@@ -52,8 +52,8 @@ std::string field_value(const WindowRecord& record, const FieldMember& member) {
       member);
 }
 
-// Nesting allowed inside an unknown member's value. The parser keeps its own nesting on the heap;
-// this bound keeps hostile files from growing it at all.
+// Nesting allowed inside an unknown member's value. The parser tracks nesting on the heap, not
+// the stack; this bound stops a hostile file at once instead of letting that grow.
 constexpr std::size_t MAX_UNKNOWN_NESTING = 32;
 
 // Receives nlohmann-json's SAX events and builds the map, refusing anything off-format.

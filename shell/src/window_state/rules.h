@@ -2,6 +2,7 @@
 // The window-state keeper's rules over an abstract window: restore at creation, follow moves and
 // resizes, refresh on close, save at exit. The window shell supplies the window as WindowOps.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -38,8 +39,8 @@ struct Monitor {
 // files this program reads.
 bool rect_touches_monitor(PhysicalPosition corner, PhysicalSize size, const Monitor& monitor);
 
-// One window as the keeper sees it. Queries give std::nullopt when the window cannot answer;
-// operations give false when they fail.
+// One window as the keeper sees it; every member must be set. Queries give std::nullopt when the
+// window cannot answer; operations give false when they fail.
 struct WindowOps {
   std::function<std::string()> label;
   std::function<std::optional<PhysicalSize>()> inner_size;
@@ -83,9 +84,12 @@ struct KeeperState {
   KeeperSettings settings;
 };
 
+// A state file is a few hundred bytes; a larger one counts as malformed, so that a huge file
+// cannot exhaust memory at start-up (it is replaced at exit anyway).
+inline constexpr std::size_t MAX_STATE_FILE_BYTES = 1024 * 1024;
+
 // The map stored at `file`, or an empty map when the file is missing, unreadable, larger than
 // MAX_STATE_FILE_BYTES or malformed.
-inline constexpr std::uintmax_t MAX_STATE_FILE_BYTES = 1024 * 1024;
 RecordMap load_records(const std::filesystem::path& file);
 
 // Applies the window's saved record (key = its label) for the parts in `flags`, stopping at the
