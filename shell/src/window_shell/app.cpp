@@ -1,5 +1,7 @@
 // Application life: build, event loop, exit event, posting and the task runtime.
 #include <QApplication>
+#include <QIcon>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <cstdio>
@@ -57,7 +59,10 @@ AppResult build_application(Builder builder, config::ConfigContext context, Proc
   QCoreApplication::setApplicationName(QString::fromStdString(state->context.config.identifier));
   QCoreApplication::setApplicationVersion(QString::fromStdString(state->context.config.version.text));
   QGuiApplication::setDesktopFileName(QString::fromStdString(state->context.config.identifier));
+  // The engine's start-up report is not the program's to print.
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
   state->qt_app = std::make_unique<QApplication>(state->process.argc, state->process.argv);
+  state->qt_app->setWindowIcon(default_window_icon(state->context.config));
   state->ui_context = new QObject();
   state->task_pool = std::make_unique<QThreadPool>();
   state->task_pool->setMaxThreadCount(2);

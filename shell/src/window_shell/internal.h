@@ -12,6 +12,7 @@
 #include "window_shell/shell.h"
 
 class QApplication;
+class QIcon;
 class QWebEngineProfile;
 class QWebChannel;
 
@@ -103,5 +104,8 @@ void register_local_scheme();
 void install_quit_signals(QApplication& app);
 
 AppHandle handle_of(const std::shared_ptr<AppState>& state);
+
+// The icon every window gets: the installed theme's (Linux) or the program's resource (Windows).
+QIcon default_window_icon(const config::AppConfig& config);
 
 }  // namespace oru::shell

@@ -1,0 +1,31 @@
+// Windows windows take their icon from the program's own icon resource 32512, at the
+// system's standard icon size.
+#include <windows.h>
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <cstdio>
+
+#include "window_shell/internal.h"
+
+namespace oru::shell {
+
+QIcon default_window_icon(const config::AppConfig&) {
+  int width = GetSystemMetrics(SM_CXICON);
+  int height = GetSystemMetrics(SM_CYICON);
+  if (width < 1) width = 32;
+  if (height < 1) height = 32;
+  auto* icon = static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(32512), IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
+  if (!icon) {
+    std::fprintf(stderr, "failed to load the default window icon from the application icon resource: system error %lu\n",
+                 static_cast<unsigned long>(GetLastError()));
+    return QIcon();
+  }
+  QIcon result(QPixmap::fromImage(QImage::fromHICON(icon)));
+  DestroyIcon(icon);
+  return result;
+}
+
+}  // namespace oru::shell
