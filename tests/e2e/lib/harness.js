@@ -10,9 +10,11 @@ const puppeteer = require('puppeteer-core');
 const demoSite = require('../../../demo-site/server.js');
 
 const BIN = process.env.LUDORA_BIN || path.resolve(__dirname, '../../../build/demo/ludora');
-const SITE_PORT = 8157; // the demo build's compiled-in site address is http://127.0.0.1:8157/
+// The site address compiled into the build under test: the demo preset's is
+// http://127.0.0.1:8157/; a build made with another port says so in LUDORA_SITE_PORT.
+const SITE_PORT = Number(process.env.LUDORA_SITE_PORT || 8157);
 const SITE_URL = `http://127.0.0.1:${SITE_PORT}/`;
-const OTHER_PORT = 8158; // another origin for links that leave the site
+const OTHER_PORT = SITE_PORT + 1; // another origin for links that leave the site
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
