@@ -23,6 +23,7 @@ class ShellWindow;
 struct WindowSlot {
   std::string label;
   QPointer<ShellWindow> window;
+  bool open = true;  // false once the user closed it; the widget may still await deletion
 };
 
 class SchemeHandler;

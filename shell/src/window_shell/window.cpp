@@ -200,10 +200,7 @@ void ShellWindow::install_zoom_shortcuts() {
 
 void ShellWindow::closeEvent(QCloseEvent* event) {
   if (event_sink_) event_sink_({WindowEvent::Kind::CloseRequested});
-  if (auto slot = slot_.lock()) {
-    auto app = app_.lock();
-    if (app) std::erase(app->windows, slot);
-  }
+  if (auto slot = slot_.lock()) slot->open = false;
   event->accept();
 }
 
@@ -242,7 +239,7 @@ WindowBuilderResult window_builder(const AppHandle&, const config::WindowEntry& 
 WindowResult create_window(const AppHandle& app, WindowBuilder builder) {
   AppState& s = *app.state;
   for (const auto& slot : s.windows)
-    if (slot->label == builder.entry.label)
+    if (slot->open && slot->label == builder.entry.label)
       return {std::nullopt, "a window labelled \"" + builder.entry.label + "\" already exists"};
   auto slot = std::make_shared<WindowSlot>();
   slot->label = builder.entry.label;
@@ -276,14 +273,14 @@ WindowResult create_window(const AppHandle& app, WindowBuilder builder) {
 
 std::optional<WindowRef> find_window(const AppHandle& app, std::string_view label) {
   for (const auto& slot : app.state->windows)
-    if (slot->label == label && slot->window) return WindowRef{slot};
+    if (slot->open && slot->label == label && slot->window) return WindowRef{slot};
   return std::nullopt;
 }
 
 std::vector<WindowRef> open_windows(const AppHandle& app) {
   std::vector<WindowRef> out;
   for (const auto& slot : app.state->windows)
-    if (slot->window) out.push_back(WindowRef{slot});
+    if (slot->open && slot->window) out.push_back(WindowRef{slot});
   return out;
 }
 

@@ -159,7 +159,9 @@ function programLines(text) {
 }
 
 function x(display, cmd, args) {
-  return execFileSync(cmd, args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
+  return execFileSync(cmd, args, {
+    env: { ...process.env, DISPLAY: display }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'],
+  });
 }
 
 // Top-level windows of the program (by its window class), with their geometry.
@@ -170,7 +172,14 @@ function programWindows(display) {
   } catch {
     return [];
   }
-  return ids.map((id) => windowInfo(display, id));
+  // A window may go away between the search and the query.
+  return ids.flatMap((id) => {
+    try {
+      return [windowInfo(display, id)];
+    } catch {
+      return [];
+    }
+  });
 }
 
 function windowInfo(display, id) {
