@@ -85,3 +85,36 @@ test('cookies and local storage of the site survive a restart', async () => {
     home.remove();
   }
 });
+
+test('zoom shortcuts and Ctrl with the wheel zoom the page; timers keep their pace while minimised', async () => {
+  const home = h.makeHome();
+  const app = await h.startApp(display.display, home);
+  try {
+    const page = await h.mainPage(app, (u) => u.startsWith('app://localhost/'));
+    const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
+      { what: 'the window' });
+    const width = () => page.evaluate(() => window.innerWidth);
+    assert.equal(await width(), 1280);
+    h.x(display.display, 'xdotool', ['windowactivate', '--sync', win.id]);
+    h.x(display.display, 'xdotool', ['key', '--window', win.id, '--clearmodifiers', 'ctrl+equal']);
+    await h.waitFor(async () => (await width()) < 1280, { what: 'zoom in' });
+    assert.equal(await width(), Math.round(1280 / 1.1));
+    h.x(display.display, 'xdotool', ['key', '--window', win.id, '--clearmodifiers', 'ctrl+0']);
+    await h.waitFor(async () => (await width()) === 1280, { what: 'zoom reset' });
+    h.x(display.display, 'xdotool', ['mousemove', '--window', win.id, '400', '300']);
+    h.x(display.display, 'xdotool', ['keydown', 'ctrl', 'click', '5', 'keyup', 'ctrl']);
+    await h.waitFor(async () => (await width()) > 1280, { what: 'zoom out with the wheel' });
+    assert.equal(await width(), Math.round(1280 / 0.9));
+
+    // Chromium would slow a hidden page's timers to once a second; here they keep going.
+    await page.evaluate(() => { window.ticks = 0; setInterval(() => { window.ticks += 1; }, 100); });
+    h.x(display.display, 'xdotool', ['windowminimize', '--sync', win.id]);
+    const before = await page.evaluate(() => window.ticks);
+    await h.sleep(3000);
+    const during = (await page.evaluate(() => window.ticks)) - before;
+    assert.ok(during >= 20, `only ${during} ticks of 100 ms in 3 s while minimised`);
+  } finally {
+    await h.stopApp(app);
+    home.remove();
+  }
+});
