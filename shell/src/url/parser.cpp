@@ -3,6 +3,8 @@
 // It runs over the UTF-8 bytes of the input rather than over code points:
 // every decision looks at ASCII characters only, and every byte of a non-ASCII
 // code point is percent-encoded or copied alike, so the results are the same.
+#include <algorithm>
+
 #include "text/utf8.h"
 #include "url/ascii.h"
 #include "url/percent_encoding.h"
@@ -35,13 +37,20 @@ enum class State {
 };
 
 constexpr int kEof = -1;
+// Bytes that end a plain run in the authority and host states ("\\" ends
+// one only for special URLs, but stopping there too changes nothing).
+constexpr std::string_view kAuthorityMarks = "@/?#\\";
+constexpr std::string_view kHostMarks = ":[]/?#\\";
 
 bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
 // The input after trimming C0 controls and spaces and dropping tabs and newlines.
 std::string preprocess(std::string_view raw) {
-  const std::string text = text::utf8_sanitize(raw);
+  // ASCII is valid UTF-8 already.
+  const bool ascii = is_ascii(raw);
+  const std::string sanitized = ascii ? std::string() : text::utf8_sanitize(raw);
+  const std::string_view text = ascii ? raw : std::string_view(sanitized);
   std::size_t begin = 0, end = text.size();
   while (begin < end && is_c0_control_or_space(text[begin])) ++begin;
   while (end > begin && is_c0_control_or_space(text[end - 1])) --end;
@@ -97,6 +106,7 @@ struct Parser {
   bool at_sign_seen = false;
   bool inside_brackets = false;
   bool password_token_seen = false;
+  bool is_special = false;  // whether url.scheme is special, kept with every change of the scheme
   std::ptrdiff_t pointer = 0;
 
   int c() const {
@@ -110,13 +120,29 @@ struct Parser {
     return next < input.size() && input[next] == ch;
   }
   std::string_view rest() const { return std::string_view(input).substr(static_cast<std::size_t>(pointer)); }
-  bool special() const { return is_special_scheme(url.scheme); }
+  bool special() const { return is_special; }
+  void set_scheme(std::string scheme) {
+    url.scheme = std::move(scheme);
+    is_special = is_special_scheme(url.scheme);
+  }
   // The end of an authority, host or port.
   bool at_authority_end() const {
     const int ch = c();
     return ch == kEof || ch == '/' || ch == '?' || ch == '#' || (special() && ch == '\\');
   }
   bool at_segment_separator() const { return c() == '/' || (special() && c() == '\\'); }
+  bool at_segment_end() const { return c() == kEof || at_segment_separator() || c() == '?' || c() == '#'; }
+
+  // Appends the current byte and those after it to the buffer, up to the end
+  // of the input or a byte in `marks`, leaving the pointer on the last one
+  // taken: the same as taking them one step each.
+  void take_run(std::string_view marks) {
+    const auto start = static_cast<std::size_t>(pointer);
+    std::size_t end = input.find_first_of(marks, start + 1);
+    if (end == std::string::npos) end = input.size();
+    buffer.append(input, start, end - start);
+    pointer = static_cast<std::ptrdiff_t>(end) - 1;
+  }
 
   void copy_authority_from_base() {
     url.username = base->username;
@@ -147,7 +173,7 @@ std::optional<ParseError> Parser::step() {
       if (is_ascii_alphanumeric(ch) || ch == '+' || ch == '-' || ch == '.') {
         buffer += ascii_lower(static_cast<char>(ch));
       } else if (ch == ':') {
-        url.scheme = std::move(buffer);
+        set_scheme(std::move(buffer));
         buffer.clear();
         if (url.scheme == "file") {
           state = State::File;
@@ -173,7 +199,7 @@ std::optional<ParseError> Parser::step() {
     case State::NoScheme:
       if (base == nullptr || (has_opaque_path(*base) && ch != '#')) return ParseError::MissingSchemeNonRelativeUrl;
       if (has_opaque_path(*base)) {
-        url.scheme = base->scheme;
+        set_scheme(base->scheme);
         url.path = base->path;
         url.query = base->query;
         url.fragment = std::string();
@@ -204,7 +230,7 @@ std::optional<ParseError> Parser::step() {
       break;
 
     case State::Relative:
-      url.scheme = base->scheme;
+      set_scheme(base->scheme);
       if (ch == '/' || (special() && ch == '\\')) {
         state = State::RelativeSlash;
       } else {
@@ -275,7 +301,7 @@ std::optional<ParseError> Parser::step() {
         buffer.clear();
         state = State::Host;
       } else {
-        buffer += static_cast<char>(ch);
+        take_run(kAuthorityMarks);
       }
       break;
 
@@ -295,10 +321,11 @@ std::optional<ParseError> Parser::step() {
         url.host = std::get<url::Host>(std::move(host));
         buffer.clear();
         state = State::PathStart;
-      } else {
-        if (ch == '[') inside_brackets = true;
-        if (ch == ']') inside_brackets = false;
+      } else if (ch == '[' || ch == ']') {
+        inside_brackets = ch == '[';
         buffer += static_cast<char>(ch);
+      } else {
+        take_run(kHostMarks);
       }
       break;
 
@@ -327,7 +354,7 @@ std::optional<ParseError> Parser::step() {
       break;
 
     case State::File:
-      url.scheme = "file";
+      set_scheme("file");
       url.host = url::Host{};
       if (ch == '/' || ch == '\\') {
         state = State::FileSlash;
@@ -414,7 +441,7 @@ std::optional<ParseError> Parser::step() {
       break;
 
     case State::Path:
-      if (ch == kEof || at_segment_separator() || ch == '?' || ch == '#') {
+      if (at_segment_end()) {
         std::vector<std::string>& path = segments(url);
         if (is_double_dot_segment(buffer)) {
           shorten_path(url);
@@ -434,7 +461,14 @@ std::optional<ParseError> Parser::step() {
           state = State::Fragment;
         }
       } else {
-        append_percent_encoded(buffer, static_cast<unsigned char>(ch), EncodeSet::Path);
+        // Takes the rest of the segment at once; the next step sees its end.
+        while (true) {
+          append_percent_encoded(buffer, static_cast<unsigned char>(input[static_cast<std::size_t>(pointer)]),
+                                 EncodeSet::Path);
+          ++pointer;
+          if (at_segment_end()) break;
+        }
+        --pointer;
       }
       break;
 
@@ -459,14 +493,23 @@ std::optional<ParseError> Parser::step() {
         url.fragment = std::string();
         state = State::Fragment;
       } else if (ch != kEof) {
-        // UTF-8 needs no state between code points, so each byte is encoded as it comes.
-        append_percent_encoded(*url.query, static_cast<unsigned char>(ch),
-                               special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
+        // Everything up to a "#" belongs to the query. UTF-8 needs no state
+        // between code points, so the bytes are encoded one by one.
+        const std::size_t end = std::min(input.find('#', static_cast<std::size_t>(pointer)), input.size());
+        const EncodeSet set = special() ? EncodeSet::SpecialQuery : EncodeSet::Query;
+        for (auto i = static_cast<std::size_t>(pointer); i < end; ++i) {
+          append_percent_encoded(*url.query, static_cast<unsigned char>(input[i]), set);
+        }
+        pointer = static_cast<std::ptrdiff_t>(end) - 1;
       }
       break;
 
     case State::Fragment:
-      if (ch != kEof) append_percent_encoded(*url.fragment, static_cast<unsigned char>(ch), EncodeSet::Fragment);
+      // The fragment is the rest of the input.
+      for (auto i = static_cast<std::size_t>(std::max<std::ptrdiff_t>(pointer, 0)); i < input.size(); ++i) {
+        append_percent_encoded(*url.fragment, static_cast<unsigned char>(input[i]), EncodeSet::Fragment);
+      }
+      pointer = static_cast<std::ptrdiff_t>(input.size());
       break;
   }
   return std::nullopt;

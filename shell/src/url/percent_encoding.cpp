@@ -1,10 +1,14 @@
 #include "url/percent_encoding.h"
 
+#include <array>
+
 #include "url/ascii.h"
 
 namespace oru::url {
 
-bool in_encode_set(unsigned char b, EncodeSet set) {
+namespace {
+
+constexpr bool encodes(unsigned char b, EncodeSet set) {
   if (b < 0x20 || b > 0x7E) return true;
   switch (set) {
     case EncodeSet::Component:
@@ -27,6 +31,21 @@ bool in_encode_set(unsigned char b, EncodeSet set) {
   }
   return true;
 }
+
+constexpr int kSetCount = static_cast<int>(EncodeSet::Component) + 1;
+
+// One row of 256 answers a set: the parser asks for every byte it copies.
+constexpr auto kEncodes = [] {
+  std::array<std::array<bool, 256>, kSetCount> table{};
+  for (int set = 0; set < kSetCount; ++set) {
+    for (int b = 0; b < 256; ++b) table[set][b] = encodes(static_cast<unsigned char>(b), static_cast<EncodeSet>(set));
+  }
+  return table;
+}();
+
+}  // namespace
+
+bool in_encode_set(unsigned char b, EncodeSet set) { return kEncodes[static_cast<int>(set)][b]; }
 
 void append_percent_encoded(std::string& out, unsigned char b, EncodeSet set) {
   if (!in_encode_set(b, set)) {
