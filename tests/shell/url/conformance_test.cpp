@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "text/utf8.h"
 #include "url/inspect/json_text.h"
 #include "url/origin.h"
 #include "url/url.h"
@@ -43,6 +44,21 @@ std::string icu_versions() {
   char text[U_MAX_VERSION_STRING_LENGTH];
   u_versionToString(unicode, text);
   return std::string("ICU ") + U_ICU_VERSION + ", Unicode " + text;
+}
+
+// UTS #46 revision 33 (Unicode 16.0) changed the IDNA mapping of these code points:
+// U+180E and U+206B became ignored, U+04C0, U+2183 and U+2F868 mapped, and U+1E9E maps
+// to U+00DF. An ICU with older Unicode data answers them the old way.
+bool needs_unicode_16_idna(std::string_view input) {
+  UVersionInfo unicode;
+  u_getUnicodeVersion(unicode);
+  if (unicode[0] >= 16) return false;
+  for (const char32_t changed : {U'\u180E', U'\u206B', U'\u04C0', U'\u2183', U'\U0002F868', U'\u1E9E'}) {
+    std::string utf8;
+    text::append_utf8(utf8, changed);
+    if (input.find(utf8) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 std::string describe(const nlohmann::json& entry) { return entry.dump(-1, ' ', true); }
@@ -115,9 +131,14 @@ TEST(ToAsciiData, EveryEntryParsesAsExpected) {
   ASSERT_GT(entries->size(), 80u) << "toascii.json did not read as expected";
 
   std::size_t passed = 0;
+  std::vector<std::string> newer_data;
   for (const nlohmann::json& entry : *entries) {
     SCOPED_TRACE(describe(entry));
     const std::string& input = entry.at("input").get_ref<const std::string&>();
+    if (needs_unicode_16_idna(input)) {
+      newer_data.push_back(describe(entry));
+      continue;
+    }
     const ParseResult result = parse("https://" + input + "/x");
     if (entry["output"].is_null()) {
       EXPECT_FALSE(result) << "parsed as " << (result ? href(*result.url) : "");
@@ -138,7 +159,8 @@ TEST(ToAsciiData, EveryEntryParsesAsExpected) {
     passed += href(*result.url) == "https://" + expected + "/x" && domain_to_ascii(input) == expected;
   }
   std::cout << "toascii.json: " << passed << " of " << entries->size() << " entries pass with " << icu_versions()
-            << '\n';
+            << "; " << newer_data.size() << " need Unicode 16.0 IDNA data and were not checked:\n";
+  for (const auto& entry : newer_data) std::cout << "  " << entry << '\n';
 }
 
 }  // namespace
