@@ -1,0 +1,107 @@
+// The hand-over to xdg-open, with a stand-in xdg-open alone on PATH.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "navigation/system_opener.h"
+
+namespace oru::navigation {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SystemOpener : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    folder_ = fs::temp_directory_path() / ("oru-opener-" + std::to_string(random()) + std::to_string(random()));
+    fs::create_directory(folder_);
+    if (const char* path = std::getenv("PATH")) saved_path_ = path;
+    setenv("PATH", folder_.c_str(), 1);
+    setenv("ORU_TEST_OPENER_ARGS", (folder_ / "args").c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", saved_path_.c_str(), 1);
+    unsetenv("ORU_TEST_OPENER_ARGS");
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  // An xdg-open whose body is the given shell text; it runs with only the
+  // shell's built-ins at hand.
+  void install_xdg_open(const std::string& body, mode_t mode = 0755) {
+    const fs::path file = folder_ / "xdg-open";
+    std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+    chmod(file.c_str(), mode);
+  }
+
+  // The arguments the stand-in was given: their count, then one a line.
+  std::string recorded_arguments() const {
+    std::ifstream in(folder_ / "args");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path folder_;
+  std::string saved_path_;
+};
+
+constexpr const char* kRecordAndExit = R"(printf '%s\n' "$#" "$@" > "$ORU_TEST_OPENER_ARGS"; exit)";
+
+TEST_F(SystemOpener, HandsTheAddressOverAsOneArgumentNeverAsShellText) {
+  install_xdg_open(std::string(kRecordAndExit) + " 0");
+  const std::string address = "https://ludora.example/?q=$(touch pwned)&r=`touch pwned`;touch pwned|x 'y\"";
+
+  EXPECT_EQ(open_with_default_handler(address), std::nullopt);
+
+  EXPECT_EQ(recorded_arguments(), "1\n" + address + "\n");
+  EXPECT_FALSE(fs::exists(folder_ / "pwned"));
+}
+
+struct Failure {
+  std::string body;
+  std::string reason;
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.reason; }
+
+class SystemOpenerFailure : public SystemOpener, public ::testing::WithParamInterface<Failure> {};
+
+// Each failure of xdg-open comes back as a reason a person can read.
+TEST_P(SystemOpenerFailure, GivesAReadableReason) {
+  install_xdg_open(GetParam().body);
+  EXPECT_EQ(open_with_default_handler("mailto:team@ludora.example"), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitStatuses, SystemOpenerFailure,
+    ::testing::Values(Failure{std::string(kRecordAndExit) + " 1", "xdg-open: ошибка в командной строке (код 1)"},
+                      Failure{std::string(kRecordAndExit) + " 2", "xdg-open: адрес не найден (код 2)"},
+                      Failure{std::string(kRecordAndExit) + " 3",
+                              "xdg-open: не найдена программа для этого адреса (код 3)"},
+                      Failure{std::string(kRecordAndExit) + " 4", "xdg-open: действие не удалось (код 4)"},
+                      Failure{std::string(kRecordAndExit) + " 77", "xdg-open завершился с кодом 77"},
+                      Failure{"kill -KILL $$", "xdg-open прерван сигналом 9"}));
+
+TEST_F(SystemOpener, MissingXdgOpenIsAReadableReason) {
+  EXPECT_EQ(open_with_default_handler("https://ludora.example/"),
+            "не запустить xdg-open: " + std::string(std::strerror(ENOENT)));
+}
+
+TEST_F(SystemOpener, UnrunnableXdgOpenIsAReadableReason) {
+  install_xdg_open("exit 0", 0644);
+  EXPECT_EQ(open_with_default_handler("https://ludora.example/"),
+            "не запустить xdg-open: " + std::string(std::strerror(EACCES)));
+}
+
+}  // namespace
+}  // namespace oru::navigation
