@@ -39,11 +39,12 @@ const bridge = new Promise(function (resolve) {
 });
 function invoke(command, args) {
   return new Promise(function (resolve, reject) {
+    // Converted here, so that a name or arguments that cannot be converted reject the call.
+    const name = String(command);
+    const argsJson = JSON.stringify(args === undefined ? {} : args);
     const id = nextId++;
     pending.set(id, { resolve: resolve, reject: reject });
-    bridge.then(function (object) {
-      object.invoke(id, String(command), JSON.stringify(args === undefined ? {} : args));
-    });
+    bridge.then(function (object) { object.invoke(id, name, argsJson); });
   });
 }
 Object.defineProperty(window, '__LUDORA__', {

@@ -83,6 +83,48 @@ function startSite(extraPages = {}, ports = [SITE_PORT, OTHER_PORT]) {
   }));
 }
 
+// A port on 127.0.0.1 that is listening but never answers a connection: nothing accepts,
+// and the listening queue is filled, so the kernel drops every further SYN and a
+// client's connect runs into its time-out. Perl (perl-base, always installed) holds the
+// socket; it ends when our end of its stdin closes.
+const SILENT_PORT_SCRIPT = String.raw`
+use strict; use Socket; use IO::Handle;
+my $addr = pack_sockaddr_in($ARGV[0], inet_aton('127.0.0.1'));
+socket(my $l, PF_INET, SOCK_STREAM, 0) or die "socket: $!";
+setsockopt($l, SOL_SOCKET, SO_REUSEADDR, 1);
+bind($l, $addr) or die "bind: $!";
+listen($l, 0) or die "listen: $!";
+my @queued;
+for (1 .. 64) {
+  socket(my $c, PF_INET, SOCK_STREAM, 0) or die "socket: $!";
+  $c->blocking(0);
+  connect($c, $addr);
+  my $w = ''; vec($w, fileno($c), 1) = 1;
+  last unless select(undef, $w, undef, 0.2) > 0 && unpack('i', getsockopt($c, SOL_SOCKET, SO_ERROR)) == 0;
+  push @queued, $c;
+}
+die "the listening queue never filled\n" if @queued == 64;
+print "ready\n"; STDOUT->flush;
+1 while <STDIN>;
+`;
+
+function startSilentPort(port = SITE_PORT) {
+  const child = spawn('perl', ['-e', SILENT_PORT_SCRIPT, String(port)], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let err = '';
+  child.stderr.on('data', (d) => { err += d; });
+  return new Promise((resolve, reject) => {
+    child.stdout.once('data', () => resolve({
+      stop: () => new Promise((r) => {
+        if (child.exitCode !== null || child.signalCode !== null) { r(); return; }
+        child.once('exit', () => r());
+        child.stdin.end();
+        child.kill();
+      }),
+    }));
+    child.once('exit', (code) => reject(new Error(`silent port ${port}: exit ${code} ${err}`)));
+  });
+}
+
 // A fresh, private home with XDG folders for one or more runs of the program.
 function makeHome() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-e2e-'));
@@ -203,6 +245,6 @@ async function stopApp(app, signal = 'SIGTERM') {
 }
 
 module.exports = {
-  BIN, SITE_URL, SITE_PORT, OTHER_PORT, sleep, waitFor, startDisplay, startSite, makeHome, startApp, mainPage,
-  programLines, programWindows, windowInfo, stopApp, x,
+  BIN, SITE_URL, SITE_PORT, OTHER_PORT, sleep, waitFor, startDisplay, startSite, startSilentPort, makeHome, startApp,
+  mainPage, programLines, programWindows, windowInfo, stopApp, x,
 };

@@ -1,0 +1,565 @@
+'use strict';
+// The splash page in the real program: its states and timing, its languages, the page
+// commands behind it, the access rules of the page-to-shell bridge and the local origin.
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const crypto = require('crypto');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const h = require('./lib/harness');
+
+const TEXTS = {
+  ru: {
+    connecting: 'Подключение к серверу…',
+    offline: 'Нет соединения с сервером',
+    retryIn: (sec) => `Проверьте интернет. Повторим через ${sec} с`,
+    retry: 'Повторить',
+  },
+  en: {
+    connecting: 'Connecting to the server…',
+    offline: 'No connection to the server',
+    retryIn: (sec) => `Check your internet connection. Retrying in ${sec} s`,
+    retry: 'Retry',
+  },
+};
+const isLocal = (u) => u.startsWith('app://localhost/');
+
+// Screenshots stay in this run's folder; a copy goes where the developers look at them.
+const shotsDir = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-splash-shots-'));
+const SHARED_SHOTS = process.env.LUDORA_SHOTS_DIR || '/tmp/ludora-shots';
+async function screenshot(page, name) {
+  const file = path.join(shotsDir, name);
+  await page.screenshot({ path: file });
+  fs.mkdirSync(SHARED_SHOTS, { recursive: true });
+  fs.copyFileSync(file, path.join(SHARED_SHOTS, name));
+}
+
+// Installed into every new document before its scripts run: a MutationObserver that
+// records each distinct state of the splash page's lines, with the page's clock.
+function recordSplashStates() {
+  const log = [];
+  window.__splashLog = log;
+  const read = () => {
+    const el = (id) => document.getElementById(id);
+    const [status, hint, retry, address] = ['status', 'hint', 'retry', 'address'].map(el);
+    if (!status || !hint || !retry || !address) return null;
+    return {
+      status: status.textContent, hint: hint.textContent, hintHidden: hint.hidden, retryHidden: retry.hidden,
+      retryText: retry.textContent, address: address.textContent, lang: document.documentElement.lang,
+    };
+  };
+  new MutationObserver(() => {
+    const t = performance.now();
+    const state = read();
+    const last = log[log.length - 1];
+    if (!state || (last && Object.keys(state).every((k) => state[k] === last[k]))) return;
+    log.push({ t, ...state });
+  }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+}
+
+const splashLog = (page) => page.evaluate(() => window.__splashLog || []);
+const isConnecting = (s, texts) => s.status === texts.connecting && s.hintHidden && s.retryHidden;
+const isOffline = (s, texts) => s.status === texts.offline && !s.hintHidden && !s.retryHidden;
+
+// Index of the n-th state (0-based) from `from` on for which `match(state, index, log)` holds.
+function nth(log, match, n = 0, from = 0) {
+  for (let i = from; i < log.length; i++) if (match(log[i], i, log) && n-- === 0) return i;
+  return -1;
+}
+// The state in which the page entered the offline state (the countdown's first second).
+const entersOffline = (texts) => (s, i, log) => isOffline(s, texts) && !(i > 0 && isOffline(log[i - 1], texts));
+
+async function waitForState(page, match, what, n = 0, from = 0) {
+  return h.waitFor(async () => {
+    const log = await splashLog(page);
+    const i = nth(log, match, n, from);
+    return i >= 0 ? { log, i } : null;
+  }, { what, timeout: 30000 });
+}
+
+// The offline state entered at log[i]: the hint lines shown until the next attempt, and
+// when that attempt started. Checks 5, 4, 3, 2, 1 a second apart, then connecting.
+function assertCountdown(log, i, texts) {
+  const states = [];
+  let j = i;
+  for (; j < log.length && !isConnecting(log[j], texts); j++) states.push(log[j]);
+  assert.ok(j < log.length, 'the countdown ended in a new attempt');
+  for (const s of states) assert.ok(isOffline(s, texts), `offline throughout: ${JSON.stringify(s)}`);
+  assert.deepEqual(states.map((s) => s.hint), [5, 4, 3, 2, 1].map(texts.retryIn));
+  const times = [...states.map((s) => s.t), log[j].t];
+  // Generous bounds: the timer ticks once a second; a loaded machine may delay a tick.
+  for (let k = 1; k < times.length; k++) {
+    const gap = times[k] - times[k - 1];
+    assert.ok(gap > 700 && gap < 1800, `step ${k} came after ${Math.round(gap)} ms`);
+  }
+  return j;
+}
+
+// Calls through the page's interface, settled into values.
+function invokeAll(page, calls) {
+  return page.evaluate(async (list) => Promise.all(list.map(async ([name, args]) => {
+    try {
+      return { ok: await window.__LUDORA__.core.invoke(name, args) };
+    } catch (e) {
+      return { error: String(e) };
+    }
+  })), calls);
+}
+
+// A client of the page's raw channel transport that speaks the channel's JSON messages
+// directly: 3 init, 4 idle, 6 invoke a method, 7 connect to a signal, 9 set a property,
+// 10 response, 1 signal. Installed as window.rawChannel().
+function installRawChannel() {
+  window.rawChannel = async () => {
+    const transport = qt.webChannelTransport;
+    const waiting = new Map();
+    const signals = [];
+    const previous = transport.onmessage;
+    transport.onmessage = (message) => {
+      const data = typeof message.data === 'string' ? JSON.parse(message.data) : message.data;
+      if (data.type === 10 && waiting.has(data.id)) {
+        waiting.get(data.id)(data.data);
+        waiting.delete(data.id);
+        return;
+      }
+      if (data.type === 1) signals.push(data);
+      if (previous) previous(message);
+    };
+    let nextId = 1000000;
+    const request = (message) => new Promise((resolve) => {
+      const id = ++nextId;
+      waiting.set(id, resolve);
+      transport.send(JSON.stringify({ ...message, id }));
+    });
+    const objects = await request({ type: 3 });
+    transport.send(JSON.stringify({ type: 4 }));
+    const shell = objects.shell;
+    const method = (name) => shell.methods.find((m) => m[0] === name)[1];
+    const answered = shell.signals.find((s) => s[0] === 'answered')[1];
+    transport.send(JSON.stringify({ type: 7, object: 'shell', signal: answered }));
+    return {
+      shell,
+      send: (text) => transport.send(text),
+      request,
+      // Invokes the bridge's invoke slot and waits for its answer signal.
+      async invoke(callId, name, args = '{}') {
+        await request({ type: 6, object: 'shell', method: method('invoke'), args: [callId, name, args] });
+        for (;;) {
+          const s = signals.find((x) => x.signal === answered && x.args[0] === callId);
+          if (s) return { ok: s.args[1], payload: s.args[2] };
+          await new Promise((r) => setTimeout(r, 20));
+        }
+      },
+      method,
+    };
+  };
+}
+
+let display;
+before(async () => { display = await h.startDisplay(); });
+after(async () => {
+  await display.stop();
+  fs.rmSync(shotsDir, { recursive: true, force: true });
+});
+
+describe('the site does not answer; Russian preferred language', () => {
+  let silent;
+  let home;
+  let app;
+  let page;
+  const texts = TEXTS.ru;
+
+  before(async () => {
+    // Connections to the site run into the 3 s time-out, so each attempt stays visible.
+    silent = await h.startSilentPort(h.SITE_PORT);
+    home = h.makeHome();
+    app = await h.startApp(display.display, home, { lang: 'ru_RU.UTF-8' });
+    page = await h.mainPage(app, isLocal);
+    // Reload with the recorder in place, so that the page's first state is recorded too.
+    await page.evaluateOnNewDocument(recordSplashStates);
+    await page.reload();
+  });
+  after(async () => {
+    if (app) {
+      // A SIGTERM ends the program in order: status 0 shows it survived all of the below.
+      assert.equal((await h.stopApp(app)).code, 0);
+    }
+    await silent?.stop();
+    home?.remove();
+  });
+
+  it('starts connecting, in Russian, with no hint and no button', async () => {
+    const { log } = await waitForState(page, (s) => isConnecting(s, texts), 'the connecting state');
+    assert.equal(log[0].lang, 'ru');
+    assert.equal(log[0].retryText, texts.retry);
+    assert.equal(log[0].address, '');
+    assert.match(await page.evaluate(() => navigator.language), /^ru/);
+    assert.equal(await page.title(), 'Ludora');
+    await screenshot(page, 'splash-connecting-ru.png');
+    // The picture shows the connecting state only if nothing changed around it.
+    const after = await splashLog(page);
+    assert.ok(after.every((s) => isConnecting(s, texts)), 'still the first attempt after the screenshot');
+  });
+
+  it('goes offline with the site address shown, counts 5 to 1 a second apart, then tries again', async () => {
+    const { log, i } = await waitForState(page, entersOffline(texts), 'the offline state');
+    assert.equal(log[i].status, 'Нет соединения с сервером');
+    // Already on the first failed attempt: host and the port that is not the default.
+    assert.equal(log[i].address, '127.0.0.1:8157');
+    await screenshot(page, 'splash-offline-ru.png');
+    const shot = await splashLog(page);
+    assert.ok(isOffline(shot[shot.length - 1], texts), 'still offline after the screenshot');
+
+    const done = await waitForState(page, (s) => isConnecting(s, texts), 'the next attempt', 0, i);
+    assertCountdown(done.log, i, texts);
+    assert.equal(done.log[done.i].address, '127.0.0.1:8157', 'the address line stays during the attempt');
+  });
+
+  it('the retry button starts an attempt at once, and the old countdown never fires', async () => {
+    // Second offline state; press the button when the hint reads 3.
+    const offline = await waitForState(page, entersOffline(texts), 'the second offline state', 1);
+    await waitForState(page, (s) => s.hint === texts.retryIn(3), 'the hint at 3 s', 0, offline.i);
+    // Captured on the way down, before the button's own listener runs.
+    await page.evaluate(() => {
+      document.addEventListener('click', () => { window.__clickAt = performance.now(); }, true);
+    });
+    await page.click('#retry');
+    const clickAt = await h.waitFor(() => page.evaluate(() => window.__clickAt), { what: 'the click' });
+
+    const third = await waitForState(page, (s, i, l) => s.t > clickAt && entersOffline(texts)(s, i, l),
+      'offline after the retry');
+    const done = await waitForState(page, (s) => isConnecting(s, texts), 'the attempt after that', 0, third.i);
+    const log = done.log;
+    const sinceClick = log.filter((s) => s.t >= clickAt);
+    // At once: the state right after the click is connecting, made in the click's own task.
+    assert.ok(isConnecting(sinceClick[0], texts), JSON.stringify(sinceClick[0]));
+    assert.ok(sinceClick[0].t - clickAt < 100, `connecting ${sinceClick[0].t - clickAt} ms after the click`);
+    // During the 3 s attempt the old countdown would have shown 2 and 1 and started an
+    // attempt of its own; nothing but the attempt's end changes the page.
+    assert.equal(log.indexOf(sinceClick[1]), third.i, 'the next change is the end of the attempt');
+    assertCountdown(log, third.i, texts);
+  });
+
+  it('answers the splash page its two commands and the granted queries, and refuses the rest', async () => {
+    const results = await invokeAll(page, [
+      ['site_url'], ['check_site'], ['plugin:window|inner_size'], ['plugin:app|name'], ['plugin:app|version'],
+      ['plugin:app|identifier'], ['plugin:window|set_title', { title: 'x' }], ['plugin:opener|open_url', { url: 'https://x.test/' }],
+      ['plugin:window-state|save_window_state', { flags: 63 }], ['nope'],
+    ]);
+    const viewport = await page.evaluate(() => ({
+      width: Math.round(innerWidth * devicePixelRatio), height: Math.round(innerHeight * devicePixelRatio),
+    }));
+    assert.deepEqual(results, [
+      { ok: 'http://127.0.0.1:8157/' },
+      { ok: false },
+      { ok: viewport },
+      { ok: 'Ludora' },
+      { ok: '0.1.0' },
+      { ok: 'com.oru.desktop' },
+      { error: 'Command plugin:window|set_title not allowed by ACL' },
+      { error: 'Command plugin:opener|open_url not allowed by ACL' },
+      { error: 'Command plugin:window-state|save_window_state not allowed by ACL' },
+      { error: 'Command nope not found' },
+    ]);
+    assert.equal(h.programWindows(display.display)[0].title, 'Ludora', 'the refused set_title changed nothing');
+    assert.deepEqual(home.openerCalls(), [], 'the refused open_url opened nothing');
+  });
+
+  it('check_site runs off the UI thread: other commands are answered while it waits', async () => {
+    const order = await page.evaluate(async () => {
+      const seen = [];
+      const check = window.__LUDORA__.core.invoke('check_site').then((v) => seen.push(['check_site', v]));
+      const name = window.__LUDORA__.core.invoke('plugin:app|name').then((v) => seen.push(['name', v]));
+      await Promise.all([check, name]);
+      return seen;
+    });
+    // The silent site keeps check_site for its 3 s time-out; the query does not wait for it.
+    assert.deepEqual(order, [['name', 'Ludora'], ['check_site', false]]);
+  });
+
+  it('garbage through the bridge gets refusals, and the bridge keeps working', async () => {
+    const huge = 'x'.repeat(1 << 20);
+    const results = await invokeAll(page, [
+      [123], [null], [{}], [['a', 'b']], [huge], ['plugin:'], ['plugin:window'], ['plugin:window|'],
+      ['\u0000'], ['\ud800'], ['site_url\u0000'], ['plugin:window|inner_size\u0000'],
+    ]);
+    assert.deepEqual(results.slice(0, 4), [
+      { error: 'Command 123 not found' }, { error: 'Command null not found' },
+      { error: 'Command [object Object] not found' }, { error: 'Command a,b not found' },
+    ]);
+    assert.ok(results[4].error === `Command ${huge} not found`, 'the huge name comes back in its refusal');
+    assert.deepEqual(results.slice(5, 8), [
+      { error: 'Command plugin: not allowed by ACL' }, { error: 'Command plugin:window not allowed by ACL' },
+      { error: 'Command plugin:window| not allowed by ACL' },
+    ]);
+    for (const r of results.slice(8)) assert.ok(r.error?.startsWith('Command '), JSON.stringify(r));
+    assert.match(results[11].error, / not allowed by ACL$/);
+
+    // Arguments that cannot become JSON reject the call instead of leaving it pending.
+    const unconvertible = await page.evaluate(async () => {
+      const cycle = {};
+      cycle.self = cycle;
+      const settle = (p) => p.then((v) => ['resolved', v], (e) => ['rejected', String(e)]);
+      return Promise.all([
+        settle(window.__LUDORA__.core.invoke()),
+        settle(window.__LUDORA__.core.invoke('site_url', 1n)),
+        settle(window.__LUDORA__.core.invoke('site_url', cycle)),
+        settle(window.__LUDORA__.core.invoke(Symbol('x'))),
+      ]);
+    });
+    assert.deepEqual(unconvertible[0], ['rejected', 'Command undefined not found']);
+    for (const [how] of unconvertible.slice(1)) assert.equal(how, 'rejected');
+
+    // The raw transport: broken messages, wrong argument types, unknown objects and
+    // methods, arguments that are not JSON.
+    await page.evaluate(installRawChannel);
+    const raw = await page.evaluate(async () => {
+      const c = await window.rawChannel();
+      for (const text of ['', '{', 'null', '[]', '"x"', '{"type":6}', '{"type":6,"object":"nobody","method":1,"args":[]}',
+        '{"type":6,"object":"shell","method":99999,"args":[]}', '{"type":6,"object":"shell","method":-1,"args":[]}',
+        '{"type":9,"object":"shell","property":42,"value":1}', '{"type":7,"object":"shell","signal":-5}',
+        '{"type":8,"object":"shell","signal":12345}', '{"type":1234}'])
+        c.send(text);
+      const inv = c.method('invoke');
+      c.send(JSON.stringify({ type: 6, object: 'shell', method: inv, args: ['x', {}, []] }));
+      c.send(JSON.stringify({ type: 6, object: 'shell', method: inv, args: [1] }));
+      c.send(JSON.stringify({ type: 6, object: 'shell', method: inv, args: 'not a list' }));
+      return [
+        await c.invoke(501, 'site_url', '{not json'),
+        await c.invoke(502, 'plugin:window|inner_size', '\u0000'),
+        await c.invoke(503, 'nope', '[[[['),
+      ];
+    });
+    assert.deepEqual(raw, [
+      { ok: true, payload: '"http://127.0.0.1:8157/"' },
+      { ok: true, payload: JSON.stringify(await page.evaluate(() => ({ height: innerHeight, width: innerWidth }))) },
+      { ok: false, payload: 'Command nope not found' },
+    ]);
+
+    // A burst of 1000 calls: every one settles with its own answer.
+    const burst = await page.evaluate(async () => {
+      const names = ['nope', 'plugin:window|set_title', 'site_url', 'plugin:app|name'];
+      const calls = Array.from({ length: 1000 }, (_, i) => window.__LUDORA__.core.invoke(names[i % 4]).then(
+        (v) => `${i % 4}:${v}`, (e) => `${i % 4}:${e}`));
+      const settled = await Promise.all(calls);
+      const counts = {};
+      for (const s of settled) counts[s] = (counts[s] || 0) + 1;
+      return counts;
+    });
+    assert.deepEqual(burst, {
+      '0:Command nope not found': 250,
+      '1:Command plugin:window|set_title not allowed by ACL': 250,
+      '2:http://127.0.0.1:8157/': 250,
+      '3:Ludora': 250,
+    });
+  });
+
+  it('answers every local address, however odd, from the store', async () => {
+    const html = fs.readFileSync(path.join(__dirname, '../../src/index.html'), 'utf8');
+    const css = fs.readFileSync(path.join(__dirname, '../../src/splash.css'), 'utf8');
+    const answers = await page.evaluate(async (paths) => {
+      const get = (p) => new Promise((resolve) => {
+        const x = new XMLHttpRequest();
+        try {
+          x.open('GET', p);
+        } catch (e) {
+          resolve({ refusedByEngine: e.name });
+          return;
+        }
+        x.onload = () => resolve({ status: x.status, type: x.getResponseHeader('content-type'), body: x.responseText });
+        x.onerror = () => resolve({ error: true });
+        x.send();
+      });
+      const out = {};
+      for (const p of paths) out[p] = await get(p);
+      return out;
+    }, ['/' + 'a'.repeat(200000), '/%', '/%zz', '/%C3%28', '/%FF%FE', '/%E2%82', '/../../etc/passwd',
+      '/%2E%2E%2F%2E%2E%2Fetc%2Fpasswd', '/..%2Fsplash.css', '/a/b/c/../../../splash.css', '/%73plash.css',
+      '/SPLASH.CSS', '/splash.css/', '/index', '/%00', '/splash.css%00', '/a\u0000b']);
+    const markup = (a) => a.status === 200 && a.type === 'text/html' && a.body.endsWith(html.slice(html.indexOf('<meta charset')));
+    const stylesheet = (a) => a.status === 200 && a.type === 'text/css' && a.body === css;
+    const expected = {
+      '/%': markup, '/%zz': markup, '/%C3%28': markup, '/%FF%FE': markup, '/%E2%82': markup,
+      '/../../etc/passwd': markup, '/%2E%2E%2F%2E%2E%2Fetc%2Fpasswd': markup, '/..%2Fsplash.css': markup,
+      '/a/b/c/../../../splash.css': stylesheet, '/%73plash.css': stylesheet, '/SPLASH.CSS': markup,
+      '/splash.css/': stylesheet, '/index': markup,
+    };
+    expected['/' + 'a'.repeat(200000)] = markup;
+    for (const [p, check] of Object.entries(expected)) {
+      const a = answers[p];
+      assert.ok(check(a), `${p.slice(0, 40)}: ${JSON.stringify({ ...a, body: a.body?.slice(0, 80) })}`);
+    }
+    // This engine refuses an address with a NUL escape before it reaches the program.
+    for (const p of ['/%00', '/splash.css%00', '/a\u0000b'])
+      assert.ok(markup(answers[p]) || answers[p].refusedByEngine === 'SyntaxError', `${p}: ${JSON.stringify(answers[p])}`);
+  });
+
+  it("the splash page's policy comes first in its head and blocks an inline script", async () => {
+    const digest = crypto.createHash('sha256').update(fs.readFileSync(path.join(__dirname, '../../src/splash.js')))
+      .digest('base64');
+    const found = await page.evaluate(async () => {
+      const meta = document.head.firstElementChild;
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
+      const script = document.createElement('script');
+      script.textContent = 'window.__inlineRan = true;';
+      document.head.appendChild(script);
+      // The violation event is queued as a task; wait for it rather than for a fixed time.
+      for (let i = 0; i < 100 && violations.length === 0; i++) await new Promise((r) => setTimeout(r, 20));
+      return {
+        tag: meta.outerHTML.startsWith('<meta http-equiv="Content-Security-Policy"'),
+        policy: meta.getAttribute('content'), ran: window.__inlineRan === true, violations,
+      };
+    });
+    assert.ok(found.tag);
+    const directives = Object.fromEntries(found.policy.split(';').map((d) => d.trim().split(' '))
+      .map(([name, ...sources]) => [name, sources]));
+    assert.deepEqual(directives, {
+      'default-src': ["'self'"],
+      'img-src': ["'self'", 'data:'],
+      'script-src': ["'self'", `'sha256-${digest}'`],
+    });
+    assert.equal(found.ran, false);
+    assert.deepEqual(found.violations, ['script-src-elem']);
+  });
+});
+
+describe('English preferred language; the site comes up', () => {
+  let site;
+  let home;
+  let app;
+  let page;
+  const texts = TEXTS.en;
+
+  before(async () => {
+    home = h.makeHome();
+    app = await h.startApp(display.display, home, { lang: 'en_US.UTF-8' });
+    page = await h.mainPage(app, isLocal);
+    await page.evaluateOnNewDocument(recordSplashStates);
+    await page.evaluateOnNewDocument(installRawChannel);
+    await page.reload();
+  });
+  after(async () => {
+    if (app) await h.stopApp(app);
+    await site?.stop();
+    home?.remove();
+  });
+
+  it('shows the English texts and sets lang="en"', async () => {
+    // Nothing listens on the site's port: each attempt fails at once.
+    const { log, i } = await waitForState(page, entersOffline(texts), 'the offline state');
+    // Before the script runs the markup shows the Russian connecting text; the script
+    // turns it into the English one before the first answer comes.
+    const connecting = log.findIndex((s) => isConnecting(s, texts));
+    assert.ok(connecting >= 0 && connecting < i, JSON.stringify(log));
+    assert.equal(log[connecting].lang, 'en');
+    for (const s of log.slice(0, connecting)) assert.ok(isConnecting(s, TEXTS.ru), JSON.stringify(s));
+    assert.equal(log[i].lang, 'en');
+    assert.equal(log[i].retryText, 'Retry');
+    assert.equal(log[i].hint, texts.retryIn(5));
+    assert.equal(log[i].address, '127.0.0.1:8157');
+    assert.equal(await page.evaluate(() => navigator.language), 'en');
+    await screenshot(page, 'splash-offline-en.png');
+  });
+
+  it('with the site reachable, the window ends on the site and cannot go back to the splash', async () => {
+    site = await h.startSite();
+    // The countdown's own next attempt finds the site.
+    await h.waitFor(async () => page.url() === h.SITE_URL && (await page.evaluate(() => document.readyState)) === 'complete',
+      { what: 'the site page', timeout: 20000 });
+    assert.equal(await page.evaluate(() => history.length), 1);
+    await page.evaluate(() => { window.__sameDocument = true; history.back(); });
+    // history.back() with no earlier entry does nothing; give a navigation time to show.
+    await h.sleep(1000);
+    assert.equal(page.url(), h.SITE_URL);
+    assert.equal(await page.evaluate(() => window.__sameDocument), true);
+  });
+
+  it('a site page gets no interface, and its calls through the raw transport are refused', async () => {
+    assert.equal(await page.evaluate(() => typeof window.__LUDORA__), 'undefined');
+    const answers = await page.evaluate(async () => {
+      const c = await window.rawChannel();
+      const out = [];
+      let id = 1;
+      for (const name of ['site_url', 'check_site', 'plugin:app|name', 'plugin:window|inner_size', 'nope'])
+        out.push(await c.invoke(id++, name));
+      // Try to take the bridge apart: delete it, rename it.
+      out.push(await c.request({ type: 6, object: 'shell', method: c.method('deleteLater'), args: [] }));
+      const objectName = c.shell.properties.find((p) => p[1] === 'objectName')[0];
+      c.send(JSON.stringify({ type: 9, object: 'shell', property: objectName, value: 'taken' }));
+      out.push(await c.invoke(id++, 'site_url'));
+      return out;
+    });
+    assert.deepEqual(answers.slice(0, 5), [
+      { ok: false, payload: 'Command site_url not allowed by ACL' },
+      { ok: false, payload: 'Command check_site not allowed by ACL' },
+      { ok: false, payload: 'Command plugin:app|name not allowed by ACL' },
+      { ok: false, payload: 'Command plugin:window|inner_size not allowed by ACL' },
+      { ok: false, payload: 'Command nope not allowed by ACL' },
+    ]);
+    assert.deepEqual(answers[6], { ok: false, payload: 'Command site_url not allowed by ACL' });
+  });
+
+  it('calls a site page sends while it hands over to a local page are refused, and the next local page is served', async () => {
+    // Record, in every new document, the answers that reach it for the site's calls.
+    await page.evaluateOnNewDocument(() => {
+      window.__strayAnswers = [];
+      const transport = window.qt && qt.webChannelTransport;
+      if (!transport) return;
+      let handler = transport.onmessage;
+      Object.defineProperty(transport, 'onmessage', {
+        configurable: true,
+        get: () => (message) => {
+          const data = JSON.parse(message.data);
+          if (data.type === 1 && data.args && data.args[0] >= 900000) window.__strayAnswers.push(data.args);
+          if (handler) handler(message);
+        },
+        set: (f) => { handler = f; },
+      });
+    });
+    await site.stop();
+    site = null;
+    await page.evaluate(async () => {
+      const c = await window.rawChannel();
+      const method = c.method('invoke');
+      let id = 900000;
+      const send = () => {
+        id += 1;
+        c.send(JSON.stringify({ type: 6, object: 'shell', method, args: [id, 'plugin:app|name', '{}'], id }));
+      };
+      const burst = () => { for (let i = 0; i < 50; i++) send(); };
+      window.addEventListener('pagehide', burst);
+      window.addEventListener('unload', burst);
+      setTimeout(() => {
+        location.href = 'app://localhost/';
+        // Keep sending for a moment while the navigation runs.
+        const end = performance.now() + 300;
+        let last = 0;
+        while (performance.now() < end) {
+          if (performance.now() - last > 1) { last = performance.now(); send(); }
+        }
+      }, 0);
+    });
+    await h.waitFor(() => isLocal(page.url()), { what: 'the local page' });
+    const { log, i } = await waitForState(page, entersOffline(texts), 'the local page offline');
+    assert.equal(log[i].address, '127.0.0.1:8157', 'the local page got its answers');
+    const stray = await page.evaluate(() => window.__strayAnswers);
+    assert.ok(stray.length > 0, 'answers to the site page reached the new document');
+    for (const [, ok, payload] of stray) assert.deepEqual([ok, payload], [false, 'Command plugin:app|name not allowed by ACL']);
+    assert.deepEqual(await invokeAll(page, [['plugin:app|name'], ['site_url']]), [
+      { ok: 'Ludora' }, { ok: 'http://127.0.0.1:8157/' },
+    ]);
+  });
+
+  it('only app://localhost is local: pages under other hosts of the scheme are refused', async () => {
+    for (const address of ['app://other/', 'app://localhost./']) {
+      await page.evaluate((a) => { location.href = a; }, address);
+      await h.waitFor(() => page.url() === address, { what: address });
+      // The interface is there (the scheme is the local one), but the shell judges the origin.
+      assert.deepEqual(await invokeAll(page, [['site_url'], ['plugin:app|name']]), [
+        { error: 'Command site_url not allowed by ACL' }, { error: 'Command plugin:app|name not allowed by ACL' },
+      ], address);
+    }
+  });
+});
