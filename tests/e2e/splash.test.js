@@ -545,6 +545,9 @@ describe('English preferred language; the site comes up', () => {
     const { log, i } = await waitForState(page, entersOffline(texts), 'the local page offline');
     assert.equal(log[i].address, '127.0.0.1:8157', 'the local page got its answers');
     const stray = await page.evaluate(() => window.__strayAnswers);
+    // This engine runs both documents in one renderer, so answers to the site's last calls
+    // arrive in the new document and show how they were judged. A call judged after the
+    // switch would be answered there too, with the local page's rights.
     assert.ok(stray.length > 0, 'answers to the site page reached the new document');
     for (const [, ok, payload] of stray) assert.deepEqual([ok, payload], [false, 'Command plugin:app|name not allowed by ACL']);
     assert.deepEqual(await invokeAll(page, [['plugin:app|name'], ['site_url']]), [
