@@ -1,7 +1,6 @@
 // Application life: build, event loop, exit event, posting and the task runtime.
 #include <QApplication>
 #include <QIcon>
-#include <QLoggingCategory>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <cstdio>
@@ -18,13 +17,16 @@ void apply_engine_flags(const config::AppConfig& config) {
   bool throttling_disabled = false;
   for (const auto& w : config.windows)
     if (w.background_throttling == "disabled") throttling_disabled = true;
-  if (!throttling_disabled) return;
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   if (!flags.isEmpty()) flags += ' ';
-  flags += "--disable-background-timer-throttling --disable-renderer-backgrounding "
-           "--disable-backgrounding-occluded-windows";
+  flags += "--log-level=3";  // the engine's own log: fatal errors only
+  if (throttling_disabled)
+    flags += " --disable-background-timer-throttling --disable-renderer-backgrounding "
+             "--disable-backgrounding-occluded-windows";
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
+
+void drop_library_message(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 void shut_down(AppState& s) {
   {
@@ -59,8 +61,9 @@ AppResult build_application(Builder builder, config::ConfigContext context, Proc
   QCoreApplication::setApplicationName(QString::fromStdString(state->context.config.identifier));
   QCoreApplication::setApplicationVersion(QString::fromStdString(state->context.config.version.text));
   QGuiApplication::setDesktopFileName(QString::fromStdString(state->context.config.identifier));
-  // The engine's start-up report is not the program's to print.
-  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+  // Standard error carries the program's own diagnostics only: Qt's and the engine's
+  // chatter (some of it caused by what pages send) stays out.
+  qInstallMessageHandler(drop_library_message);
   state->qt_app = std::make_unique<QApplication>(state->process.argc, state->process.argv);
   state->qt_app->setWindowIcon(default_window_icon(state->context.config));
   state->ui_context = new QObject();
