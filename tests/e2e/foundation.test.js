@@ -34,7 +34,7 @@ test('first start: one window, 1280 × 800, centred, titled by the page; closing
     closeWindow(win);
     const { code } = await app.exited;
     assert.equal(code, 0);
-    assert.deepEqual(h.programLines(app.stderr), []);
+    assert.equal(app.stderr, '');
   } finally {
     await h.stopApp(app);
     home.remove();
