@@ -34,7 +34,8 @@ test('first start: one window, 1280 × 800, centred, titled by the page; closing
     closeWindow(win);
     const { code } = await app.exited;
     assert.equal(code, 0);
-    assert.equal(app.stderr, '');
+    // Only the engine's DevTools announcement, which the tests switch on, may appear.
+    assert.deepEqual(h.programLines(app.stderr), []);
   } finally {
     await h.stopApp(app);
     home.remove();
