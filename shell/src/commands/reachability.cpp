@@ -20,6 +20,12 @@ std::optional<HostPort> check_target(const url::Url& site) {
   return target;
 }
 
+bool any_endpoint_accepts(const std::vector<Endpoint>& endpoints, std::chrono::milliseconds timeout) {
+  for (const auto& e : endpoints)
+    if (!e.sockaddr_bytes.empty() && connects_within(e, timeout)) return true;
+  return false;
+}
+
 bool site_reachable(const url::Url& site, const Resolver& resolve, std::chrono::milliseconds timeout) {
   const auto target = check_target(site);
   if (!target) return false;

@@ -32,6 +32,9 @@ std::optional<HostPort> check_target(const url::Url& site);
 using Resolver = std::function<std::optional<std::vector<Endpoint>>(const HostPort&)>;
 std::optional<std::vector<Endpoint>> system_resolve(const HostPort& target);
 
+// Whether one endpoint accepts a TCP connection within `timeout`; closed at once.
+bool connects_within(const Endpoint& endpoint, std::chrono::milliseconds timeout);
+
 // True at the first endpoint that accepts a connection within `timeout`.
 bool any_endpoint_accepts(const std::vector<Endpoint>& endpoints, std::chrono::milliseconds timeout);
 

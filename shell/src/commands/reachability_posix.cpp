@@ -18,6 +18,8 @@ Endpoint endpoint_of(const sockaddr* addr, socklen_t len) {
   return Endpoint{std::vector<unsigned char>(bytes, bytes + len)};
 }
 
+}  // namespace
+
 bool connects_within(const Endpoint& endpoint, std::chrono::milliseconds timeout) {
   const auto* addr = reinterpret_cast<const sockaddr*>(endpoint.sockaddr_bytes.data());
   const int fd = ::socket(addr->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -40,7 +42,6 @@ bool connects_within(const Endpoint& endpoint, std::chrono::milliseconds timeout
   ::close(fd);
   return ok;
 }
-}  // namespace
 
 std::optional<std::vector<Endpoint>> system_resolve(const HostPort& target) {
   addrinfo hints{};
@@ -56,10 +57,5 @@ std::optional<std::vector<Endpoint>> system_resolve(const HostPort& target) {
   return out;
 }
 
-bool any_endpoint_accepts(const std::vector<Endpoint>& endpoints, std::chrono::milliseconds timeout) {
-  for (const auto& e : endpoints)
-    if (!e.sockaddr_bytes.empty() && connects_within(e, timeout)) return true;
-  return false;
-}
 
 }  // namespace oru::commands

@@ -13,6 +13,8 @@ struct WinsockSession {
   }
 };
 
+}  // namespace
+
 bool connects_within(const Endpoint& endpoint, std::chrono::milliseconds timeout) {
   static WinsockSession session;
   const auto* addr = reinterpret_cast<const sockaddr*>(endpoint.sockaddr_bytes.data());
@@ -34,7 +36,6 @@ bool connects_within(const Endpoint& endpoint, std::chrono::milliseconds timeout
   closesocket(s);
   return ok;
 }
-}  // namespace
 
 std::optional<std::vector<Endpoint>> system_resolve(const HostPort& target) {
   static WinsockSession session;
@@ -54,10 +55,5 @@ std::optional<std::vector<Endpoint>> system_resolve(const HostPort& target) {
   return out;
 }
 
-bool any_endpoint_accepts(const std::vector<Endpoint>& endpoints, std::chrono::milliseconds timeout) {
-  for (const auto& e : endpoints)
-    if (!e.sockaddr_bytes.empty() && connects_within(e, timeout)) return true;
-  return false;
-}
 
 }  // namespace oru::commands
