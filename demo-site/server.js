@@ -39,9 +39,9 @@ function handle(req, res, port) {
     res.end(JSON.stringify({ cookie: req.headers.cookie || '' }));
     return;
   }
-  // Pages that a test asks for by name live in tests/e2e/site-pages and are served as they are.
+  // Pages that a test brings (extraPages) come first, so a test may also replace a built-in page such as "/".
   const extra = module.exports.extraPages && module.exports.extraPages[path];
-  const make = pages[path] || extra;
+  const make = extra || pages[path];
   if (!make) {
     res.writeHead(404, { 'Content-Type': 'text/html; charset=utf-8' });
     res.end(page('Ludora — нет страницы', '<h1>Нет такой страницы</h1>'));

@@ -27,6 +27,11 @@ std::optional<url::Url> parse_engine_url(const QUrl& address) {
   return url::parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))).url;
 }
 
+bool loaded_by_engine(const QUrl& address) {
+  static const QStringList kSchemes = {"http", "https", "app", "about", "data", "blob"};
+  return kSchemes.contains(address.scheme());
+}
+
 PermissionKind kind_of(QWebEnginePage::Feature feature) {
   switch (feature) {
     case QWebEnginePage::MediaAudioCapture: return PermissionKind::Microphone;
@@ -93,10 +98,24 @@ int to_logical(std::int64_t physical, double dpr) { return static_cast<int>(std:
 // --- Page -------------------------------------------------------------------------------
 
 ShellPage::ShellPage(QWebEngineProfile* profile, const WebViewHandlers* handlers, QObject* parent)
-    : QWebEnginePage(profile, parent), handlers_(handlers) {}
+    : QWebEnginePage(profile, parent), handlers_(handlers) {
+  // The engine commits about: documents (about:blank) in the top-level frame without
+  // asking acceptNavigationRequest. Judge them once there and, when refused, load
+  // again the page they replaced.
+  connect(this, &QWebEnginePage::urlChanged, this, [this, shown = QUrl()](const QUrl& address) mutable {
+    if (address.scheme() != QLatin1String("about")) {
+      shown = address;
+      return;
+    }
+    if (shown.isEmpty() || acceptNavigationRequest(address, NavigationTypeOther, true)) return;
+    QMetaObject::invokeMethod(this, [this, shown] { load(shown); }, Qt::QueuedConnection);
+  });
+}
 
 bool ShellPage::acceptNavigationRequest(const QUrl& address, NavigationType, bool is_main_frame) {
-  if (!is_main_frame) return true;  // frames inside a page are the page's business
+  // Frames inside a page are the page's business, but they never start another
+  // program: the engine hands the schemes it does not load itself to the desktop.
+  if (!is_main_frame) return loaded_by_engine(address);
   if (!handlers_->navigation) return true;
   auto parsed = parse_engine_url(address);
   // An address our parser cannot read must not slip past the policy.
@@ -140,6 +159,9 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   page_ = new ShellPage(shared_profile(app, e), &builder_.handlers, view_);
   page_->setBackgroundColor(background);
   page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !e.javascript_disabled);
+  // Top-level addresses of schemes the engine does not load itself (mailto, tel and the
+  // rest) reach acceptNavigationRequest only under this policy, also without a click.
+  page_->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
   view_->setPage(page_);
   layout->addWidget(view_);
   setAcceptDrops(e.drag_drop_enabled);

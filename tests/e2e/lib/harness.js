@@ -7,6 +7,7 @@ const net = require('net');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const WebSocket = require('ws'); // puppeteer-core's own WebSocket client
 const demoSite = require('../../../demo-site/server.js');
 
 const BIN = process.env.LUDORA_BIN || path.resolve(__dirname, '../../../build/demo/ludora');
@@ -238,8 +239,88 @@ function windowInfo(display, id) {
   };
 }
 
+// The page targets that the engine's DevTools endpoint lists (puppeteer may hide some).
+async function devtoolsPages(app) {
+  const list = await (await fetch(`http://127.0.0.1:${app.debugPort}/json/list`)).json();
+  return list.filter((t) => t.type === 'page');
+}
+
+// A bare DevTools session on the main page, without puppeteer. While puppeteer is
+// connected, its browser-wide auto-attach makes this engine (Chromium 102) stall the
+// opener's scripts in window.open when the program denies the new window; tests of new
+// windows disconnect it and drive the page through this instead.
+async function bareSession(app, accept = () => true) {
+  if (app.browser) {
+    await app.browser.disconnect();
+    app.browser = null;
+  }
+  const target = await waitFor(async () => (await devtoolsPages(app)).find((t) => accept(t.url)),
+    { what: 'the main page' });
+  const ws = new WebSocket(target.webSocketDebuggerUrl);
+  await new Promise((resolve, reject) => { ws.once('open', resolve); ws.once('error', reject); });
+  let lastId = 0;
+  const pending = new Map();
+  ws.on('message', (data) => {
+    const message = JSON.parse(data);
+    const answer = pending.get(message.id);
+    if (!answer) return; // an event
+    pending.delete(message.id);
+    if (message.error) answer.reject(new Error(message.error.message));
+    else answer.resolve(message.result);
+  });
+  ws.on('close', () => {
+    for (const answer of pending.values()) answer.reject(new Error('the DevTools session closed'));
+    pending.clear();
+  });
+  const send = (method, params = {}) => new Promise((resolve, reject) => {
+    const id = ++lastId;
+    pending.set(id, { resolve, reject });
+    ws.send(JSON.stringify({ id, method, params }));
+  });
+  // Runs script text in the page (without a user gesture unless asked) and returns its value.
+  const evaluate = async (expression, { userGesture = false } = {}) => {
+    const { result, exceptionDetails } = await send('Runtime.evaluate',
+      { expression, returnByValue: true, awaitPromise: true, userGesture });
+    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
+    return result.value;
+  };
+  const session = {
+    send,
+    evaluate,
+    url: () => evaluate('location.href'),
+    // A real mouse click, press and release, in the middle of the element.
+    async click(selector) {
+      const at = await evaluate(`(() => {
+        const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+      })()`);
+      for (const type of ['mousePressed', 'mouseReleased']) {
+        await send('Input.dispatchMouseEvent', { type, x: at.x, y: at.y, button: 'left', clickCount: 1 });
+      }
+    },
+    close: () => ws.close(),
+  };
+  app.bareSession = session;
+  return session;
+}
+
+// Every title that an X window gets from now on, in order, as the X server announces them.
+function recordWindowTitles(display, id) {
+  const spy = spawn('xprop', ['-display', display, '-id', id, '-spy', '_NET_WM_NAME'], {
+    env: { ...process.env, LC_ALL: 'C.UTF-8' }, stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  let text = '';
+  spy.stdout.on('data', (d) => { text += d; });
+  return {
+    // xprop writes each as `_NET_WM_NAME(UTF8_STRING) = "…"`, quoted as JSON quotes.
+    titles: () => text.split('\n').filter(Boolean).map((l) => JSON.parse(l.slice(l.indexOf('= ') + 2))),
+    stop: () => spy.kill(),
+  };
+}
+
 async function stopApp(app, signal = 'SIGTERM') {
   if (app.browser) await app.browser.disconnect().catch(() => {});
+  if (app.bareSession) app.bareSession.close();
   if (app.child.exitCode === null && app.child.signalCode === null) app.child.kill(signal);
   return app.exited;
 }
@@ -248,3 +329,4 @@ module.exports = {
   BIN, SITE_URL, SITE_PORT, OTHER_PORT, sleep, waitFor, startDisplay, startSite, startSilentPort, makeHome, startApp,
   mainPage, programLines, programWindows, windowInfo, stopApp, x,
 };
+Object.assign(module.exports, { devtoolsPages, bareSession, recordWindowTitles });

@@ -1,0 +1,373 @@
+'use strict';
+// Where the web view may go, in the real program against the demo site: addresses that
+// leave the site reach the system's handler (the recording xdg-open) once and the page
+// stays; refused addresses go nowhere; no second window ever appears; the microphone
+// follows the site; the window title follows the page.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const h = require('./lib/harness');
+const { page: html } = require('../../demo-site/server.js');
+
+const SITE = h.SITE_URL; // http://127.0.0.1:<site port>/
+const OTHER = `http://127.0.0.1:${h.OTHER_PORT}/`; // another origin: another port
+const LOCALHOST = `http://LOCALHOST:${h.SITE_PORT}`; // another origin: another host name
+const LOCALHOST_NORMALISED = `http://localhost:${h.SITE_PORT}/`;
+
+// To show that something did NOT happen (a second hand-over, a late navigation), the
+// tests first wait for a positive sign that the event was processed, then give the
+// program this long to do what it should not; the recording xdg-open takes about
+// 0.1 s per call.
+const SETTLE_MS = 1000;
+
+const q = (address) => address.replace(/&/g, '&amp;').replace(/"/g, '&quot;');
+const redirect = (code, to) => `/redirect?code=${code}&to=${encodeURIComponent(to)}`;
+
+const pages = {
+  '/leave': () => html('Уход с сайта', `
+<a id="link-other" href="${OTHER}games?table=7#chat">другой порт</a>
+<a id="link-localhost" href="${LOCALHOST}">localhost</a>
+<a id="link-api" href="/api/login">api</a>
+<a id="link-mailto" href="mailto:Team@Ludora.example?subject=Привет">почта</a>
+<a id="link-tel" href="tel:+7-900-000-00-00">телефон</a>
+<a id="redirect-302-other" href="${q(redirect(302, `${OTHER}after`))}">302</a>
+<a id="redirect-307-localhost" href="${q(redirect(307, `${LOCALHOST}/after`))}">307</a>
+<a id="redirect-302-api" href="${q(redirect(302, '/api/session'))}">302 api</a>
+<a id="redirect-307-mailto" href="${q(redirect(307, 'mailto:team@ludora.example'))}">307 mailto</a>
+<a id="redirect-302-tel" href="${q(redirect(302, 'tel:+79000000000'))}">302 tel</a>
+<form id="get-other" action="${OTHER}search"><input name="q" value="шахматы и нарды"><button>найти</button></form>
+<form id="post-localhost" method="post" action="${LOCALHOST}/api/submit"><input name="move" value="e2e4"><button>ход</button></form>
+<form id="post-api" method="post" action="/api/login"><input name="player" value="demo"><button>войти</button></form>
+<form id="post-redirect-307" method="post" action="${q(redirect(307, `${OTHER}posted`))}"><button>307</button></form>`),
+
+  '/stay': () => html('Отказы', `
+<a id="link-file" href="file:///etc/hostname">file</a>
+<a id="link-data" href="data:text/html,&lt;p&gt;data">data</a>
+<a id="link-javascript" href="javascript:void(0)">javascript</a>
+<a id="link-sms" href="sms:+79000000000">sms</a>
+<a id="link-intent" href="intent://scan/#Intent;scheme=zxing;end">intent</a>
+<iframe id="frame" src="${OTHER}inner" width="600" height="200"></iframe>`),
+
+  // Served by the other origin inside /stay's frame.
+  '/inner': () => html('Рамка', `
+<a id="inner-sms" href="sms:+79000000000">sms</a>
+<a id="inner-mailto" href="mailto:frame@ludora.example">mailto</a>
+<a id="inner-tel" href="tel:+79000000000">tel</a>
+<a id="inner-next" href="/inner-next">дальше</a>`),
+  '/inner-next': () => html('Рамка дальше', '<p>рамка перешла</p>'),
+
+  '/windows': () => html('Окна', `
+<a id="blank-site" target="_blank" href="/games?via=link">игры</a>
+<a id="blank-local" target="_blank" href="app://localhost/">local</a>
+<a id="blank-about" target="_blank" href="about:blank">about</a>
+<a id="blank-other" target="_blank" href="${OTHER}games">другой порт</a>`),
+
+  // The title changes five times, a few timer turns apart, then becomes empty.
+  '/titles': () => html('Ход 0', `
+<a id="failing" href="${OTHER}failing">наружу</a>
+<script>
+const titles = ['Ход 1', 'Ход 2', 'Ход 3 — ♞ "ферзь" & <король>', 'Ход 4', 'Ход 5', ''];
+(function next(i) {
+  if (i === titles.length) { document.body.dataset.done = '1'; return; }
+  setTimeout(() => { document.title = titles[i]; next(i + 1); }, 150);
+})(0);
+</script>`),
+};
+
+let display;
+test.before(async () => { display = await h.startDisplay(); });
+test.after(async () => { await display.stop(); });
+
+function oneWindow() {
+  const windows = h.programWindows(display.display);
+  assert.equal(windows.length, 1, JSON.stringify(windows));
+  return windows[0];
+}
+
+// Asks for capture devices; the answer, or "pending" if the request is left unanswered.
+function askForDevices(page, constraints) {
+  return page.evaluate(async (c) => {
+    const answer = navigator.mediaDevices.getUserMedia(c).then(
+      (stream) => { stream.getTracks().forEach((t) => t.stop()); return 'allowed'; },
+      (error) => `denied: ${error.name}`);
+    return Promise.race([answer, new Promise((r) => setTimeout(() => r('pending'), 5000))]);
+  }, constraints);
+}
+
+// Script run as the page's own (no click, no user gesture), and its value.
+async function pageScript(page) {
+  const cdp = await page.target().createCDPSession();
+  return async (expression) => {
+    const { result, exceptionDetails } = await cdp.send('Runtime.evaluate', { expression, returnByValue: true });
+    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
+    return result.value;
+  };
+}
+
+test('links, forms, scripts and redirects that leave the site reach the system\'s handler once, normalised; the page stays', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const app = await h.startApp(display.display, home);
+  try {
+    const page = await h.mainPage(app, (u) => u.startsWith(SITE));
+    await page.goto(`${SITE}leave`);
+    const script = await pageScript(page);
+    const doc = await script('window.doc = Math.random()');
+    const expected = [];
+    async function handedOver(act, address) {
+      await act();
+      expected.push([address]);
+      await h.waitFor(() => home.openerCalls().length >= expected.length, { what: `the hand-over of ${address}` });
+      assert.deepEqual(home.openerCalls(), expected);
+      // Cancelled before it began: the same document is still shown.
+      assert.equal(page.url(), `${SITE}leave`);
+      assert.equal(await script('window.doc'), doc);
+    }
+
+    // Location assignments first, while the page has had no click: they must not need one.
+    await handedOver(() => script(`location.href = '${OTHER}lobby?from=script'`), `${OTHER}lobby?from=script`);
+    await handedOver(() => script("location.assign('mailto:team@ludora.example')"), 'mailto:team@ludora.example');
+    await handedOver(() => script("location = 'tel:+79000000000'"), 'tel:+79000000000');
+    await handedOver(() => script("location.replace('/api/logout')"), `${SITE}api/logout`);
+    await handedOver(() => script(`location.href = '${LOCALHOST}'`), LOCALHOST_NORMALISED);
+
+    await handedOver(() => page.click('#link-other'), `${OTHER}games?table=7#chat`);
+    await handedOver(() => page.click('#link-localhost'), LOCALHOST_NORMALISED);
+    await handedOver(() => page.click('#link-api'), `${SITE}api/login`);
+    await handedOver(() => page.click('#link-mailto'),
+      'mailto:Team@Ludora.example?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82');
+    await handedOver(() => page.click('#link-tel'), 'tel:+7-900-000-00-00');
+
+    await handedOver(() => page.click('#get-other button'),
+      `${OTHER}search?${new URLSearchParams({ q: 'шахматы и нарды' })}`);
+    await handedOver(() => page.click('#post-localhost button'), `${LOCALHOST_NORMALISED}api/submit`);
+    await handedOver(() => page.click('#post-api button'), `${SITE}api/login`);
+
+    await handedOver(() => page.click('#redirect-302-other'), `${OTHER}after`);
+    await handedOver(() => page.click('#redirect-307-localhost'), `${LOCALHOST_NORMALISED}after`);
+    await handedOver(() => page.click('#redirect-302-api'), `${SITE}api/session`);
+    await handedOver(() => page.click('#redirect-307-mailto'), 'mailto:team@ludora.example');
+    await handedOver(() => page.click('#redirect-302-tel'), 'tel:+79000000000');
+    await handedOver(() => page.click('#post-redirect-307 button'), `${OTHER}posted`);
+
+    await h.sleep(SETTLE_MS);
+    assert.deepEqual(home.openerCalls(), expected, 'each address exactly once');
+    assert.equal(await script('window.doc'), doc);
+    // Still on the site: the microphone is allowed.
+    assert.equal(await askForDevices(page, { audio: true }), 'allowed');
+    assert.deepEqual(h.programLines(app.stderr), []);
+  } finally {
+    await h.stopApp(app);
+    await site.stop();
+    home.remove();
+  }
+});
+
+test('about:, data:, file:, javascript: and unknown schemes go nowhere, silently; a frame of another origin loads inside the page and opens nothing', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const app = await h.startApp(display.display, home);
+  try {
+    const page = await h.mainPage(app, (u) => u.startsWith(SITE));
+    await page.goto(`${SITE}stay`);
+    const script = await pageScript(page);
+    const doc = await script('window.doc = Math.random()');
+
+    for (const address of ['data:text/html,<p>data', 'javascript:void(0)', 'sms:+79000000000',
+      'intent://scan/#Intent;scheme=zxing;end', 'ludora-game:table/7', 'ftp://127.0.0.1/',
+      // The engine hands this over as an address Qt cannot read at all; it is refused too.
+      'ludora-game://[x/']) {
+      await script(`location.href = ${JSON.stringify(address)}`);
+    }
+    for (const link of ['#link-file', '#link-data', '#link-javascript', '#link-sms', '#link-intent']) {
+      await page.click(link);
+    }
+    // Inside the frame: programs for other schemes are never started, its own
+    // navigation stays inside it.
+    const frame = await h.waitFor(() => page.frames().find((f) => f.url() === `${OTHER}inner`), { what: 'the frame' });
+    for (const link of ['#inner-sms', '#inner-mailto', '#inner-tel']) await frame.click(link);
+    await frame.click('#inner-next');
+    await h.waitFor(() => page.frames().some((f) => f.url() === `${OTHER}inner-next`), { what: 'the frame\'s own navigation' });
+
+    // A marker that does reach the opener: everything before it has been judged.
+    await script(`location.href = '${OTHER}marker'`);
+    await h.waitFor(() => home.openerCalls().length > 0, { what: 'the marker' });
+    await h.sleep(SETTLE_MS);
+    assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`]]);
+    assert.equal(page.url(), `${SITE}stay`);
+    assert.equal(await script('window.doc'), doc);
+    assert.deepEqual(h.programLines(app.stderr), []);
+
+    // The engine shows about:blank without asking first; the program takes the window
+    // back to the page it replaced.
+    for (const move of ["location.href = 'about:blank'", "location.replace('about:blank')"]) {
+      await script(move);
+      // Asked of the page itself: the new document, its address and its state at once.
+      await h.waitFor(() => script(`location.href === '${SITE}stay' && window.doc === undefined && document.readyState === 'complete'`),
+        { what: `the page again after ${move}` });
+      await script('window.doc = 0');
+    }
+    await script(`location.href = '${OTHER}marker-2'`);
+    await h.waitFor(() => home.openerCalls().length > 1, { what: 'the second marker' });
+    await h.sleep(SETTLE_MS);
+    assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`], [`${OTHER}marker-2`]]);
+    assert.deepEqual(h.programLines(app.stderr), []);
+  } finally {
+    await h.stopApp(app);
+    await site.stop();
+    home.remove();
+  }
+});
+
+test('new windows: never a second one; a site page loads in the main window, an external address goes to the system\'s handler, anything else goes nowhere', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const app = await h.startApp(display.display, home);
+  try {
+    const page = await h.bareSession(app, (u) => u.startsWith(SITE));
+    const shows = (address) => h.waitFor(
+      async () => (await page.url()) === address && (await page.evaluate('document.readyState')) === 'complete',
+      { what: address });
+    async function stillOneWindow() {
+      oneWindow();
+      assert.equal((await h.devtoolsPages(app)).length, 1);
+    }
+    const openWindows = async () => {
+      await page.evaluate(`location.href = '${SITE}windows'`);
+      await shows(`${SITE}windows`);
+    };
+
+    await openWindows();
+    await page.click('#blank-site');
+    await shows(`${SITE}games?via=link`);
+    await stillOneWindow();
+    await openWindows();
+    await page.evaluate("void window.open('/games?via=script')");
+    await shows(`${SITE}games?via=script`);
+    await stillOneWindow();
+
+    await openWindows();
+    const doc = await page.evaluate('window.doc = Math.random()');
+    await page.evaluate("window.open('app://localhost/'); window.open('about:blank'); void window.open('')");
+    await page.click('#blank-local');
+    await page.click('#blank-about');
+    // A marker that does reach the opener: everything before it has been judged.
+    await page.evaluate(`void window.open('${OTHER}marker')`);
+    await h.waitFor(() => home.openerCalls().length > 0, { what: 'the marker' });
+    await h.sleep(SETTLE_MS);
+    assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`]]);
+    assert.equal(await page.evaluate('window.doc'), doc);
+    await stillOneWindow();
+
+    await page.click('#blank-other');
+    await h.waitFor(() => home.openerCalls().length > 1, { what: 'the link\'s address' });
+    await page.evaluate("void window.open('MAILTO:team@ludora.example')");
+    await h.waitFor(() => home.openerCalls().length > 2, { what: 'the mail address' });
+    assert.deepEqual(home.openerCalls().slice(1), [[`${OTHER}games`], ['mailto:team@ludora.example']]);
+    assert.equal(await page.evaluate('window.doc'), doc);
+    await stillOneWindow();
+
+    // A burst of 50 requests of every kind, one site page last.
+    const kinds = [
+      (i) => [`${OTHER}burst/${i}`, `${OTHER}burst/${i}`],
+      (i) => [`/api/burst/${i}`, `${SITE}api/burst/${i}`],
+      (i) => [`mailto:burst${i}@ludora.example`, `mailto:burst${i}@ludora.example`],
+      (i) => [`${LOCALHOST}/burst/${i}`, `${LOCALHOST_NORMALISED}burst/${i}`],
+      () => ['app://localhost/'], () => ['about:blank'], () => ['data:text/html,x'], () => ['javascript:void(0)'],
+      (i) => [`tel:+7900${i}`, `tel:+7900${i}`],
+      (i) => [`sms:+7900${i}`], () => ['file:///etc/hostname'], (i) => [`ws://127.0.0.1:${h.SITE_PORT}/${i}`],
+      () => ['ludora-game://[x/'],
+    ];
+    const burst = Array.from({ length: 49 }, (_, i) => kinds[i % kinds.length](i));
+    burst.push([`${SITE}games?via=burst`]);
+    const before = home.openerCalls().length;
+    await page.evaluate(`for (const a of ${JSON.stringify(burst.map(([a]) => a))}) void window.open(a)`);
+    const external = burst.filter((b) => b.length === 2).map(([, normal]) => [normal]);
+    await shows(`${SITE}games?via=burst`);
+    await h.waitFor(() => home.openerCalls().length >= before + external.length, { what: 'the burst\'s hand-overs' });
+    await h.sleep(SETTLE_MS);
+    const order = (calls) => calls.map((c) => c.join(' ')).sort();
+    assert.deepEqual(order(home.openerCalls().slice(before)), order(external));
+    await stillOneWindow();
+    assert.equal(app.child.exitCode, null);
+    assert.deepEqual(h.programLines(app.stderr), []);
+  } finally {
+    await h.stopApp(app);
+    await site.stop();
+    home.remove();
+  }
+});
+
+test('the microphone on the site only, never the camera: splash, site, back to local content, site again', async () => {
+  const home = h.makeHome();
+  // The site is down at first, so the splash page stays.
+  let site = null;
+  const app = await h.startApp(display.display, home);
+  try {
+    let page = await h.mainPage(app, (u) => u.startsWith('app://localhost/'));
+    assert.equal(await askForDevices(page, { audio: true }), 'denied: NotAllowedError');
+
+    // The splash page moves on to the site by itself once it answers.
+    site = await h.startSite(pages);
+    page = await h.mainPage(app, (u) => u.startsWith(SITE));
+    assert.equal(await askForDevices(page, { audio: true }), 'allowed');
+    assert.equal(await askForDevices(page, { video: true }), 'denied: NotAllowedError');
+    assert.equal(await askForDevices(page, { audio: true, video: true }), 'denied: NotAllowedError');
+    // Not the program's to decide; the engine's default for an open question is denied.
+    assert.equal(await page.evaluate(() => Notification.requestPermission()), 'denied');
+
+    // Back to local content (with the site down again, the splash page stays there).
+    await site.stop();
+    site = null;
+    await page.evaluate(() => { location.href = 'app://localhost/'; });
+    page = await h.mainPage(app, (u) => u.startsWith('app://localhost/'));
+    assert.equal(await askForDevices(page, { audio: true }), 'denied: NotAllowedError');
+
+    site = await h.startSite(pages);
+    page = await h.mainPage(app, (u) => u.startsWith(SITE));
+    assert.equal(await askForDevices(page, { audio: true }), 'allowed');
+    assert.equal(await askForDevices(page, { video: true }), 'denied: NotAllowedError');
+    assert.deepEqual(h.programLines(app.stderr), []);
+  } finally {
+    await h.stopApp(app);
+    if (site) await site.stop();
+    home.remove();
+  }
+});
+
+test('the window title follows every title of the page, in order; a failed hand-over is one line on standard error', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const app = await h.startApp(display.display, home, { env: { XDG_OPEN_STATUS: '4' } });
+  let spy = null;
+  try {
+    const page = await h.mainPage(app, (u) => u.startsWith(SITE));
+    spy = h.recordWindowTitles(display.display, oneWindow().id);
+    await page.goto(`${SITE}titles`);
+    await h.waitFor(() => page.evaluate(() => document.body.dataset.done === '1'), { what: 'the last title' });
+    const wanted = ['Ход 0', 'Ход 1', 'Ход 2', 'Ход 3 — ♞ "ферзь" & <король>', 'Ход 4', 'Ход 5'];
+    const inOrder = (seen) => {
+      let next = 0;
+      for (const t of seen) if (t === wanted[next]) next += 1;
+      return next === wanted.length;
+    };
+    await h.waitFor(() => inOrder(spy.titles()), { what: `the titles in order, seen ${JSON.stringify(spy.titles())}` });
+    // For an empty document title the engine reports a title of its own (the page's
+    // address); the window shows exactly that.
+    assert.equal(await page.evaluate(() => document.title), '');
+    const reported = (await h.devtoolsPages(app))[0].title;
+    await h.waitFor(() => oneWindow().title === reported, { what: `the window title ${JSON.stringify(reported)}` });
+
+    await page.click('#failing');
+    const line = `не открыть ${OTHER}failing в браузере: xdg-open: действие не удалось (код 4)`;
+    await h.waitFor(() => h.programLines(app.stderr).length > 0, { what: 'the failure line' });
+    await h.sleep(SETTLE_MS);
+    assert.deepEqual(h.programLines(app.stderr), [line]);
+    assert.deepEqual(home.openerCalls(), [[`${OTHER}failing`]]);
+    assert.equal(page.url(), `${SITE}titles`);
+  } finally {
+    if (spy) spy.stop();
+    await h.stopApp(app);
+    await site.stop();
+    home.remove();
+  }
+});
