@@ -1,6 +1,7 @@
 // On Windows the shell's execute operation with the default verb opens an address.
 #include <windows.h>
 
+#include <objbase.h>
 #include <shellapi.h>
 
 #include "navigation/system_opener.h"
@@ -33,6 +34,9 @@ std::string system_message(DWORD code) {
 }  // namespace
 
 std::optional<std::string> open_with_default_handler(const std::string& address) {
+  // Some of the shell's handlers are COM objects that need a single-threaded apartment,
+  // and the pool thread that runs this has none of its own.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const std::wstring wide = widen(address);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
@@ -40,8 +44,11 @@ std::optional<std::string> open_with_default_handler(const std::string& address)
   info.lpVerb = nullptr;  // the default verb
   info.lpFile = wide.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (ShellExecuteExW(&info)) return std::nullopt;
-  return system_message(GetLastError());
+  const bool opened = ShellExecuteExW(&info);
+  const DWORD error = opened ? ERROR_SUCCESS : GetLastError();
+  if (SUCCEEDED(com)) CoUninitialize();
+  if (opened) return std::nullopt;
+  return system_message(error);
 }
 
 }  // namespace oru::navigation
