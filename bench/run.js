@@ -1,0 +1,601 @@
+#!/usr/bin/env node
+'use strict';
+// Runs the whole benchmark suite against a build made with the `bench` preset and prints one
+// table: each figure for the program ("ours") and for its floor ("baseline"), as medians over
+// alternating runs with their minimum and maximum. Writes the same as JSON.
+//
+// Usage: node bench/run.js --build-dir DIR [--smoke] [--runs N] [--idle-seconds S] [--out FILE]
+//
+// Every process it starts gets a process group of its own and is ended with it; every file it
+// writes, apart from the JSON result, lives in one temporary folder that is removed at the end,
+// also when a run fails or the suite is interrupted.
+const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+
+const tree = require('./lib/tree');
+const report = require('./lib/report');
+
+const ROOT = path.resolve(__dirname, '..');
+
+function parseArgs(argv) {
+  const o = { smoke: false };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    const value = () => {
+      if (i + 1 >= argv.length) throw new Error(`${a} needs a value`);
+      return argv[++i];
+    };
+    if (a === '--smoke') o.smoke = true;
+    else if (a === '--build-dir') o.buildDir = path.resolve(value());
+    else if (a === '--runs') o.runs = Number(value());
+    else if (a === '--idle-seconds') o.idleSeconds = Number(value());
+    else if (a === '--out') o.out = path.resolve(value());
+    else throw new Error(`unknown argument ${a}`);
+  }
+  if (!o.buildDir) throw new Error('--build-dir is required');
+  return o;
+}
+
+const options = parseArgs(process.argv.slice(2));
+const FULL = {
+  runs: 5, warmUp: true, idleMs: 10000, settleMs: 2000, handOvers: 3, laterStarts: 3,
+  micro: ['--benchmark_repetitions=5', '--benchmark_enable_random_interleaving=true', '--benchmark_min_time=0.2'],
+};
+const SMOKE = {
+  runs: 1, warmUp: false, idleMs: 1000, settleMs: 300, handOvers: 1, laterStarts: 1,
+  micro: ['--benchmark_repetitions=1', '--benchmark_min_time=0.01'],
+};
+const settings = { ...(options.smoke ? SMOKE : FULL) };
+if (options.runs) settings.runs = options.runs;
+if (options.idleSeconds) settings.idleMs = options.idleSeconds * 1000;
+
+// The site address compiled into the build decides where the demo site must listen.
+const cache = fs.readFileSync(path.join(options.buildDir, 'CMakeCache.txt'), 'utf8');
+const SITE_URL = (cache.match(/^ORU_SITE_URL:\w+=(.*)$/m) || [])[1];
+const sitePort = SITE_URL && new URL(SITE_URL).port;
+if (!sitePort || !SITE_URL.startsWith('http://127.0.0.1:')) {
+  throw new Error(`the build's site address ${SITE_URL} is not the local demo site (http://127.0.0.1:<port>/)`);
+}
+process.env.LUDORA_SITE_PORT = sitePort;
+const h = require(path.join(ROOT, 'tests/e2e/lib/harness.js'));
+const puppeteer = require(path.join(ROOT, 'tests/e2e/node_modules/puppeteer-core'));
+
+const BIN = {
+  ours: path.join(options.buildDir, 'ludora'),
+  base: path.join(options.buildDir, 'bench/baseline/bare_engine'),
+  trivial: path.join(options.buildDir, 'bench/baseline/trivial_qt'),
+  micro: path.join(options.buildDir, 'bench/micro/micro_bench'),
+  url: path.join(options.buildDir, 'bench/url/url_bench'),
+};
+for (const key of ['ours', 'base', 'trivial', 'micro']) {
+  if (!fs.existsSync(BIN[key])) throw new Error(`${BIN[key]} is missing: build the bench preset first`);
+}
+const LOCAL_ROOT = 'app://localhost/';
+
+const nowMs = () => performance.timeOrigin + performance.now();
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// --- Processes and clean-up --------------------------------------------------------------
+
+const started = new Set(); // children with their own process group
+let scratch; // the temporary folder
+let display;
+let site;
+
+function startGroup(bin, args, env) {
+  const child = spawn(bin, args, { env, detached: true, stdio: ['ignore', 'ignore', 'pipe'], cwd: scratch });
+  const proc = { child, stderr: '' };
+  child.stderr.on('data', (d) => { proc.stderr = (proc.stderr + d).slice(-4000); });
+  proc.exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  child.once('error', (e) => { proc.stderr += String(e); });
+  started.add(proc);
+  return proc;
+}
+
+function groupAlive(proc) {
+  try {
+    process.kill(-proc.child.pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function killGroup(proc, signal = 'SIGKILL') {
+  try {
+    process.kill(-proc.child.pid, signal);
+  } catch {
+    // already gone
+  }
+}
+
+async function endGroup(proc) {
+  killGroup(proc);
+  for (let i = 0; i < 50 && groupAlive(proc); i++) await sleep(20);
+  started.delete(proc);
+}
+
+function running(proc) {
+  return proc.child.exitCode === null && proc.child.signalCode === null;
+}
+
+// Closes the program's windows as a user would, so that it ends cleanly and its profile
+// stays sound for the next run; whatever is left is killed with its group.
+async function closeApp(proc) {
+  if (running(proc)) {
+    let ids = [];
+    try {
+      ids = h.x(display.display, 'xdotool', ['search', '--pid', String(proc.child.pid)]).split('\n').filter(Boolean);
+    } catch {
+      // no window (yet)
+    }
+    for (const id of ids) {
+      try {
+        h.x(display.display, 'wmctrl', ['-i', '-c', id]);
+      } catch {
+        // the window went away meanwhile
+      }
+    }
+    if (ids.length) await Promise.race([proc.exited, sleep(8000)]);
+    if (running(proc)) {
+      proc.child.kill('SIGTERM');
+      await Promise.race([proc.exited, sleep(3000)]);
+    }
+  }
+  await endGroup(proc);
+}
+
+let cleaning;
+function cleanUp() {
+  cleaning ||= (async () => {
+    for (const proc of [...started]) await endGroup(proc);
+    if (site) await site.stop().catch(() => {});
+    if (display) await display.stop().catch(() => {});
+    if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+  })();
+  return cleaning;
+}
+
+for (const [signal, number] of [['SIGINT', 2], ['SIGTERM', 15], ['SIGHUP', 1]]) {
+  process.on(signal, () => {
+    console.error(`bench: ${signal}, cleaning up`);
+    cleanUp().finally(() => process.exit(128 + number));
+  });
+}
+
+// --- Program environment ------------------------------------------------------------------
+
+function makeHome(name) {
+  const dir = path.join(scratch, name);
+  for (const sub of ['config', 'data', 'cache', 'run', 'tmp']) fs.mkdirSync(path.join(dir, sub), { recursive: true, mode: 0o700 });
+  return dir;
+}
+
+function appEnv(home, debugPort) {
+  const env = {
+    PATH: process.env.PATH,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, 'config'),
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+    XDG_RUNTIME_DIR: path.join(home, 'run'),
+    TMPDIR: path.join(home, 'tmp'),
+    DISPLAY: display.display,
+    LANG: 'ru_RU.UTF-8',
+    LANGUAGE: 'ru_RU',
+  };
+  if (debugPort) env.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${debugPort}`;
+  // Chromium refuses to run as root with its sandbox.
+  if (process.getuid && process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
+  return env;
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+function portAnswers(port) {
+  return new Promise((resolve) => {
+    const s = net.connect({ host: '127.0.0.1', port });
+    s.once('connect', () => { s.destroy(); resolve(true); });
+    s.once('error', () => resolve(false));
+  });
+}
+
+// --- Observing pages over DevTools --------------------------------------------------------
+
+async function attach(proc, port) {
+  let browser;
+  for (const end = Date.now() + 30000; !browser; await sleep(50)) {
+    if (!running(proc)) throw new Error(`ended early (${proc.child.exitCode ?? proc.child.signalCode}): ${proc.stderr.trim()}`);
+    if (Date.now() > end) throw new Error('no DevTools endpoint within 30 s');
+    browser = await puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null, protocolTimeout: 20000 })
+      .catch(() => null);
+  }
+  const target = await browser.waitForTarget((t) => t.type() === 'page', { timeout: 20000 });
+  return { browser, session: await target.createCDPSession() };
+}
+
+// What the page says about itself; times are the page's epoch milliseconds.
+const STATE = `(() => {
+  const nav = performance.getEntriesByType('navigation')[0];
+  const fcp = performance.getEntriesByName('first-contentful-paint')[0];
+  const status = document.getElementById('status');
+  const hint = document.getElementById('hint');
+  return {
+    href: location.href, origin: performance.timeOrigin,
+    fcp: fcp ? fcp.startTime : null, load: nav ? nav.loadEventEnd : 0, fetchStart: nav ? nav.fetchStart : null,
+    status: status ? status.textContent : '', offline: !!hint && !hint.hidden,
+  };
+})()`;
+
+async function evaluate(session, expression) {
+  const r = await session.send('Runtime.evaluate', { expression, returnByValue: true });
+  if (r.exceptionDetails) throw new Error(r.exceptionDetails.text);
+  return r.result.value;
+}
+
+// The page's clock minus ours, from the quickest of a few round trips.
+async function clockOffset(session) {
+  let best = null;
+  for (let i = 0; i < 5; i++) {
+    const before = nowMs();
+    const page = await evaluate(session, 'performance.timeOrigin + performance.now()');
+    const after = nowMs();
+    if (!best || after - before < best.rtt) best = { rtt: after - before, offset: page - (before + after) / 2 };
+  }
+  return best.offset;
+}
+
+// Polls the page until `ready(state)`; the state's times are then converted to our clock.
+async function observe(session, ready, what, timeout = 30000) {
+  const state = await h.waitFor(async () => {
+    try {
+      const s = await evaluate(session, STATE);
+      return ready(s) ? s : null;
+    } catch {
+      return null; // between two documents
+    }
+  }, { timeout, interval: 50, what });
+  return { state, offset: await clockOffset(session) };
+}
+
+const onSplash = (s) => s.href.startsWith(LOCAL_ROOT) && s.fcp !== null && s.status.length > 0;
+const onSite = (s) => s.href.startsWith(SITE_URL) && s.load > 0;
+
+// Reports, in the splash page, each answer of check_site with the page's times. In the program
+// it wraps the bridge as the shell defines it (before any page script runs); in the bare engine
+// it stands in for the bridge with one that answers in the next task, `reachable` for
+// check_site, so that the same page does the same work.
+function splashProbe(standIn, reachable) {
+  return `(() => {
+  if (location.protocol !== 'app:') return;
+  const now = () => performance.timeOrigin + performance.now();
+  const wrap = (bridge) => Object.freeze({ core: Object.freeze({ invoke(name, args) {
+    const called = now();
+    const answer = bridge.core.invoke(name, args);
+    if (name === 'check_site') {
+      answer.then((v) => console.debug('ludora-bench', 'check_site', v, performance.timeOrigin, called, now()), () => {});
+    }
+    return answer;
+  } }) });
+  if (${standIn}) {
+    const site = ${JSON.stringify(SITE_URL)};
+    const invoke = (name) => new Promise((resolve) => setTimeout(() => resolve(name === 'site_url' ? site : ${reachable}), 0));
+    window.__LUDORA__ = wrap({ core: { invoke } });
+    return;
+  }
+  const define = Object.defineProperty;
+  Object.defineProperty = function (target, key, descriptor) {
+    if (target === window && key === '__LUDORA__') {
+      Object.defineProperty = define;
+      descriptor = { ...descriptor, value: wrap(descriptor.value) };
+    }
+    return define.call(Object, target, key, descriptor);
+  };
+})();`;
+}
+
+// Installs the probe for every later document of the page; returns the answers it reports.
+async function probeSplash(session, standIn, reachable) {
+  const answers = [];
+  session.on('Runtime.consoleAPICalled', (e) => {
+    const [tag, what, value, origin, called, at] = e.args.map((a) => a.value);
+    if (tag === 'ludora-bench' && what === 'check_site') answers.push({ value, origin, called, at });
+  });
+  await session.send('Runtime.enable');
+  await session.send('Page.enable');
+  await session.send('Page.addScriptToEvaluateOnNewDocument', { source: splashProbe(standIn, reachable) });
+  return answers;
+}
+
+// Keeps the DevTools connection quiet during an idle window.
+async function quiet(session) {
+  await session.send('Runtime.disable');
+  await session.send('Page.disable');
+}
+
+// --- One start of the program or of the bare engine -----------------------------------------
+
+async function launch(kind, scenario, record) {
+  const port = await freePort();
+  const env = appEnv(homes[kind], port);
+  const args = kind === 'ours' ? [] : [scenario === 'offline' ? LOCAL_ROOT : SITE_URL];
+  const t0 = nowMs();
+  const proc = startGroup(BIN[kind], args, env);
+  const memory = tree.sampleMemoryPeaks(proc.child.pid);
+  let devtools;
+  try {
+    devtools = await attach(proc, port);
+    const { session } = devtools;
+    const result = {};
+    if (scenario === 'offline') {
+      const { state, offset } = await observe(session, onSplash, 'the splash painted with its status text');
+      result.startupMs = state.origin + state.fcp - offset - t0;
+      result.firstNavigationMs = state.origin - offset - t0;
+    } else {
+      const { state, offset } = await observe(session, (v) => onSite(v) && v.fcp !== null, 'a site page loaded and painted');
+      result.startupMs = state.origin + state.load - offset - t0;
+      result.startupPaintMs = state.origin + state.fcp - offset - t0;
+      result.siteLoadMs = state.load;
+    }
+    await sleep(settings.settleMs);
+    const peak = await memory.stop();
+    result.peakPssMiB = peak.pss.pss / 1024;
+    result.peakUssMiB = peak.uss.uss / 1024;
+    result.peakPssSample = peak.pss;
+    // The idle window starts on a fresh splash document; in the bare engine its stand-in bridge
+    // answers check_site false, so that both pages run the same countdown and retries.
+    if (scenario === 'offline') {
+      await probeSplash(session, kind === 'base', false);
+      const { state: first } = await observe(session, onSplash, 'the splash page');
+      await session.send('Page.navigate', { url: LOCAL_ROOT });
+      await observe(session, (s) => s.origin > first.origin && s.offline, 'the offline countdown on a new splash page');
+    }
+    await quiet(session);
+
+    const before = tree.cpuSnapshot(proc.child.pid);
+    await sleep(settings.idleMs);
+    const cpu = tree.cpuBetween(before, tree.cpuSnapshot(proc.child.pid));
+    if (!running(proc)) throw new Error(`ended during the idle window: ${proc.stderr}`);
+    // Per 10 s, whatever the window's length.
+    const per10s = 10000 / settings.idleMs;
+    result.idleCpuMs = cpu.ms * per10s;
+    result.idleCpuStatMs = cpu.statMs * per10s;
+    result.idleCpuByRole = Object.fromEntries(Object.entries(cpu.byRole).map(([k, v]) => [k, v * per10s]));
+
+    if (scenario === 'online') {
+      // The hand-over: the splash page again, its stand-in bridge answering true.
+      const answers = await probeSplash(session, kind === 'base', true);
+      Object.assign(result, await handOvers(session, answers));
+      if (kind === 'ours') Object.assign(result, await laterStarts(appEnv(homes.ours)));
+    }
+    if (record) record(result);
+    return result;
+  } catch (e) {
+    throw new Error(`${kind === 'ours' ? 'the program' : 'the bare engine'}, ${scenario}: ${e.message}`);
+  } finally {
+    await memory.stop();
+    if (devtools) await devtools.browser.disconnect().catch(() => {});
+    await closeApp(proc);
+  }
+}
+
+async function handOvers(session, answers) {
+  const splashToCall = [];
+  const callToAnswer = [];
+  const toNavigation = [];
+  const toFetch = [];
+  for (let i = 0; i < settings.handOvers; i++) {
+    const seen = answers.length;
+    await session.send('Page.navigate', { url: LOCAL_ROOT });
+    const { state } = await observe(session,
+      (s) => answers.length > seen && onSite(s) && s.origin > answers[answers.length - 1].at - 1,
+      'check_site answered true and the site loaded again');
+    const answer = answers[answers.length - 1];
+    if (answer.value !== true) throw new Error(`check_site answered ${answer.value}`);
+    // All times come from the engine's one wall clock, in two documents.
+    splashToCall.push(answer.called - answer.origin);
+    callToAnswer.push(answer.at - answer.called);
+    toNavigation.push(state.origin - answer.at);
+    toFetch.push(state.origin + state.fetchStart - answer.at);
+  }
+  const median = (v) => report.summary(v).median;
+  return {
+    splashToCallMs: median(splashToCall), checkSiteMs: median(callToAnswer), handOverNavigationMs: median(toNavigation), handOverFetchMs: median(toFetch),
+  };
+}
+
+// Wall time from exec to exit of one process.
+async function timedRun(bin, env) {
+  const t0 = nowMs();
+  const proc = startGroup(bin, [], env);
+  const ended = await Promise.race([proc.exited, sleep(15000).then(() => null)]);
+  const ms = nowMs() - t0;
+  await endGroup(proc);
+  if (!ended) throw new Error(`${path.basename(bin)} did not end within 15 s`);
+  if (ended.code !== 0) throw new Error(`${path.basename(bin)} ended with ${ended.code ?? ended.signal}: ${proc.stderr}`);
+  return ms;
+}
+
+// A later start of the program while the first one runs, and the trivial Qt program, in turns.
+async function laterStarts(env) {
+  const ours = [];
+  const trivial = [];
+  for (let i = 0; i < settings.laterStarts; i++) {
+    if (i % 2 === 0) {
+      ours.push(await timedRun(BIN.ours, env));
+      trivial.push(await timedRun(BIN.trivial, env));
+    } else {
+      trivial.push(await timedRun(BIN.trivial, env));
+      ours.push(await timedRun(BIN.ours, env));
+    }
+  }
+  return { laterStartMs: report.summary(ours).median, trivialQtMs: report.summary(trivial).median };
+}
+
+// --- Google Benchmark programs -----------------------------------------------------------
+
+const NS_PER = { ns: 1, us: 1e3, ms: 1e6, s: 1e9 };
+
+// Benchmark names in the order the program registers them.
+function benchmarkNames(bin, extra) {
+  return execFileSync(bin, [...extra, '--benchmark_list_tests=true'], { encoding: 'utf8' }).split('\n').filter(Boolean);
+}
+
+function runGoogleBenchmark(bin, extra) {
+  const out = path.join(scratch, `${path.basename(bin)}.json`);
+  execFileSync(bin, [...settings.micro, ...extra, `--benchmark_out=${out}`, '--benchmark_out_format=json'],
+    { stdio: ['ignore', 'ignore', 'inherit'], timeout: 600000 });
+  const runs = JSON.parse(fs.readFileSync(out, 'utf8')).benchmarks.filter((b) => b.run_type === 'iteration');
+  for (const b of runs) if (b.error_occurred) throw new Error(`${path.basename(bin)}: ${b.name}: ${b.error_message}`);
+  return runs;
+}
+
+// What each micro-benchmark's floor is, by the start of its name.
+const FLOORS = [
+  ['content answer', 'a copy of the uncompressed bytes'],
+  ['window-state', 'the JSON library alone'],
+  ['instance request', 'plain joining / splitting'],
+  ['check_site', 'one blocking connect'],
+];
+
+// Every "<figure>/ours" with its "<figure>/floor", in nanoseconds per operation.
+function microFigures() {
+  const runs = runGoogleBenchmark(BIN.micro, []);
+  const byName = new Map(benchmarkNames(BIN.micro, []).map((name) => [name, []]));
+  for (const b of runs) {
+    const name = b.run_name || b.name;
+    byName.get(name)?.push(b.real_time * NS_PER[b.time_unit]);
+  }
+  const figures = [];
+  for (const [name, samples] of byName) {
+    if (!name.endsWith('/ours')) continue;
+    const figureName = name.slice(0, -'/ours'.length);
+    const floor = FLOORS.find(([prefix]) => figureName.startsWith(prefix));
+    figures.push(report.figure(figureName, 'ns', floor ? floor[1] : 'floor', samples, byName.get(`${figureName}/floor`) || []));
+  }
+  return figures;
+}
+
+// The URL library's parse and classify against QUrl, in nanoseconds per address.
+function urlFigures() {
+  if (!fs.existsSync(BIN.url)) {
+    console.error('bench: url_bench is not built; its figures are left out');
+    return [];
+  }
+  const filter = ['--benchmark_filter=^(ours|qurl)/'];
+  const runs = runGoogleBenchmark(BIN.url, filter);
+  const perAddress = new Map(benchmarkNames(BIN.url, filter).map((name) => [name, []]));
+  for (const b of runs) {
+    const name = b.run_name || b.name;
+    perAddress.get(name)?.push((b.real_time * NS_PER[b.time_unit]) / b.addresses);
+  }
+  const figures = [];
+  for (const [name, samples] of perAddress) {
+    if (!name.startsWith('ours/')) continue;
+    const corpus = name.slice('ours/'.length);
+    figures.push(report.figure(`URL parse + classify, ${corpus} addresses`, 'ns/address', 'QUrl',
+      samples, perAddress.get(`qurl/${corpus}`) || []));
+  }
+  return figures;
+}
+
+// --- The suite ------------------------------------------------------------------------------
+
+let homes;
+
+async function main() {
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-bench-'));
+  display = await h.startDisplay();
+  // One home each, kept across runs: later runs start with a profile, as users do.
+  homes = { ours: makeHome('ours'), base: makeHome('base') };
+
+  const samples = {};
+  const keep = (kind, scenario) => (result) => {
+    for (const [key, value] of Object.entries(result)) (samples[`${kind}.${scenario}.${key}`] ||= []).push(value);
+  };
+  const offline = async (kind, record) => {
+    if (await portAnswers(Number(sitePort))) throw new Error(`something listens on the site port ${sitePort}: the offline runs need it closed`);
+    return launch(kind, 'offline', record);
+  };
+  const online = async (kind, record) => launch(kind, 'online', record);
+  const withSite = async (work) => {
+    site = await h.startSite({}, [Number(sitePort)]);
+    try {
+      await work();
+    } finally {
+      await site.stop();
+      site = null;
+    }
+  };
+
+  if (settings.warmUp) {
+    console.error('bench: warm-up run (not counted)');
+    for (const kind of ['ours', 'base']) await offline(kind);
+    await withSite(async () => { for (const kind of ['ours', 'base']) await online(kind); });
+  }
+  for (let run = 0; run < settings.runs; run++) {
+    const order = run % 2 === 0 ? ['ours', 'base'] : ['base', 'ours'];
+    console.error(`bench: run ${run + 1} of ${settings.runs} (${order.join(' then ')})`);
+    for (const kind of order) await offline(kind, keep(kind, 'offline'));
+    await withSite(async () => { for (const kind of order) await online(kind, keep(kind, 'online')); });
+  }
+  console.error('bench: micro-benchmarks');
+  const s = (key) => samples[key] || [];
+  const bareSplash = 'bare engine, same splash page';
+  const bareSite = 'bare engine, same site page';
+  const figures = [
+    report.figure('start → first navigation start', 'ms', bareSplash, s('ours.offline.firstNavigationMs'), s('base.offline.firstNavigationMs')),
+    report.figure('start → splash painted with its status text', 'ms', bareSplash, s('ours.offline.startupMs'), s('base.offline.startupMs')),
+    report.figure('start → site page loaded', 'ms', bareSite, s('ours.online.startupMs'), s('base.online.startupMs')),
+    report.figure('start → site page painted', 'ms', bareSite, s('ours.online.startupPaintMs'), s('base.online.startupPaintMs')),
+    report.figure('site page: its navigation start → loaded', 'ms', bareSite, s('ours.online.siteLoadMs'), s('base.online.siteLoadMs')),
+    report.figure('peak PSS of the process tree, splash', 'MiB', bareSplash, s('ours.offline.peakPssMiB'), s('base.offline.peakPssMiB')),
+    report.figure('peak PSS of the process tree, site page', 'MiB', bareSite, s('ours.online.peakPssMiB'), s('base.online.peakPssMiB')),
+    report.figure('peak private memory (USS) of the process tree, splash', 'MiB', bareSplash, s('ours.offline.peakUssMiB'), s('base.offline.peakUssMiB')),
+    report.figure('peak private memory (USS) of the process tree, site page', 'MiB', bareSite, s('ours.online.peakUssMiB'), s('base.online.peakUssMiB')),
+    report.figure('idle CPU per 10 s, offline countdown', 'ms', `${bareSplash}, stand-in bridge`, s('ours.offline.idleCpuMs'), s('base.offline.idleCpuMs')),
+    report.figure('idle CPU per 10 s, static site page', 'ms', bareSite, s('ours.online.idleCpuMs'), s('base.online.idleCpuMs')),
+    report.figure('splash navigation start → check_site called', 'ms', 'bare engine, stand-in bridge',
+      s('ours.online.splashToCallMs'), s('base.online.splashToCallMs')),
+    report.figure('check_site in the page: call → answer true', 'ms', 'bare engine, stand-in bridge',
+      s('ours.online.checkSiteMs'), s('base.online.checkSiteMs')),
+    report.figure('hand-over: check_site true → site navigation start', 'ms', 'bare engine, stand-in bridge',
+      s('ours.online.handOverNavigationMs'), s('base.online.handOverNavigationMs')),
+    report.figure('hand-over: check_site true → site fetch start', 'ms', 'bare engine, stand-in bridge',
+      s('ours.online.handOverFetchMs'), s('base.online.handOverFetchMs')),
+    report.figure('later start: exec → exit', 'ms', 'trivial Qt program', s('ours.online.laterStartMs'), s('ours.online.trivialQtMs')),
+    ...microFigures(),
+    ...urlFigures(),
+  ];
+
+  const result = {
+    date: new Date().toISOString(),
+    machine: { cpus: os.cpus().length, model: os.cpus()[0]?.model, loadAverage: os.loadavg(), kernel: os.release() },
+    settings: { smoke: options.smoke, ...settings, siteUrl: SITE_URL },
+    figures,
+    runs: samples,
+  };
+  const out = options.out || path.join(options.buildDir, 'bench-results.json');
+  fs.writeFileSync(out, `${JSON.stringify(result, null, 2)}\n`);
+  console.log(report.table(figures));
+  console.log(`\n${options.smoke ? 'smoke run: 1 run each, figures are not meaningful; ' : ''}JSON: ${out}`);
+}
+
+main()
+  .then(() => cleanUp().then(() => process.exit(0)))
+  .catch((e) => {
+    console.error(`bench: ${e.stack || e.message}`);
+    cleanUp().finally(() => process.exit(1));
+  });

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the program and its benchmarks in Release (the `bench` preset) and runs the whole
+# benchmark suite: one table of figures against their floors, also written as JSON to
+# <build folder>/bench-results.json.
+# Usage: scripts/bench.sh [--smoke] [--build-dir DIR] [--site-port PORT] [--no-build] [-- driver options]
+#   --smoke       one short run of everything, for CI (figures are not meaningful)
+#   --build-dir   build folder (default build/bench)
+#   --site-port   port of the local demo site compiled into the build (default 8157)
+#   --no-build    use the build folder as it is
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build/bench
+port=8157
+smoke=()
+do_build=1
+while [ $# -gt 0 ]; do
+  case $1 in
+    --smoke) smoke=(--smoke) ;;
+    --build-dir) build=$(realpath -m "$2"); shift ;;
+    --site-port) port=$2; shift ;;
+    --no-build) do_build=0 ;;
+    --) shift; break ;;
+    *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+if [ ! -d "$root/tests/e2e/node_modules/puppeteer-core" ]; then
+  echo "bench.sh: puppeteer-core is missing: run npm ci in tests/e2e" >&2
+  exit 1
+fi
+
+if [ "$do_build" = 1 ]; then
+  cmake --preset bench -S "$root" -B "$build" -DORU_SITE_URL="http://127.0.0.1:$port/" >/dev/null
+  targets=(ludora bare_engine trivial_qt micro_bench)
+  # The URL benchmark lives in its own folder and may be absent. (No grep -q: under pipefail
+  # its early exit would fail the pipe.)
+  if ninja -C "$build" -t targets all 2>/dev/null | grep '^url_bench:' >/dev/null; then targets+=(url_bench); fi
+  cmake --build "$build" --parallel "${ORU_JOBS:-2}" --target "${targets[@]}"
+fi
+
+# The driver ends every process and removes every folder it made, also when interrupted;
+# pass the interruption on to it and wait for it to finish.
+node "$root/bench/run.js" --build-dir "$build" "${smoke[@]}" "$@" &
+driver=$!
+trap 'kill -TERM "$driver" 2>/dev/null || true; wait "$driver"; exit 130' INT TERM HUP
+wait "$driver"
