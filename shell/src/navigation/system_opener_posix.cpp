@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "navigation/system_opener.h"
@@ -37,8 +38,19 @@ std::optional<std::string> open_with_default_handler(const std::string& address)
   char program[] = "xdg-open";
   std::string argument = address;
   char* argv[] = {program, argument.data(), nullptr};
+  // The engine ignores SIGPIPE and some of its threads block signals; the handler and
+  // the programs it starts get the ordinary dispositions and no blocked signals.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+  const int rc = posix_spawnp(&pid, program, &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return std::string("не запустить xdg-open: ") + std::strerror(rc);
 

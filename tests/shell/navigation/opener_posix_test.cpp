@@ -1,12 +1,16 @@
 // The hand-over to xdg-open, with a stand-in xdg-open alone on PATH.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -65,6 +69,36 @@ TEST_F(SystemOpener, HandsTheAddressOverAsOneArgumentNeverAsShellText) {
 
   EXPECT_EQ(recorded_arguments(), "1\n" + address + "\n");
   EXPECT_FALSE(fs::exists(folder_ / "pwned"));
+}
+
+// The engine ignores SIGPIPE and blocks signals in some threads; none of that may
+// reach the programs that the handler starts.
+TEST_F(SystemOpener, StartsTheHandlerWithOrdinarySignals) {
+  install_xdg_open(R"(while read -r key value; do
+  case $key in SigIgn:|SigBlk:) printf '%s %s\n' "$key" "$value";; esac
+done < /proc/$$/status > "$ORU_TEST_OPENER_ARGS")");
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  sigaction(SIGPIPE, &ignore, &before);
+  sigset_t blocked, previous;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+
+  const auto result = open_with_default_handler("https://ludora.example/");
+
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  sigaction(SIGPIPE, &before, nullptr);
+  EXPECT_EQ(result, std::nullopt);
+  std::istringstream status(recorded_arguments());
+  std::string key, value;
+  std::map<std::string, std::uint64_t> masks;
+  while (status >> key >> value) masks[key] = std::stoull(value, nullptr, 16);
+  ASSERT_EQ(masks.size(), 2u) << recorded_arguments();
+  EXPECT_EQ(masks["SigBlk:"], 0u);
+  // Signals 1 to 31; glibc itself leaves its two internal real-time signals ignored.
+  EXPECT_EQ(masks["SigIgn:"] & 0x7fffffffu, 0u);
 }
 
 struct Failure {
