@@ -288,12 +288,14 @@ async function bareSession(app, accept = () => true) {
     send,
     evaluate,
     url: () => evaluate('location.href'),
-    // A real mouse click, press and release, in the middle of the element.
+    // A real mouse click in the middle of the element, once the page has painted a frame
+    // (the engine drops input that comes before).
     async click(selector) {
-      const at = await evaluate(`(() => {
+      const at = await evaluate(`new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
         const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
-        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
-      })()`);
+        resolve({ x: r.x + r.width / 2, y: r.y + r.height / 2 });
+      })))`);
+      await send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: at.x, y: at.y });
       for (const type of ['mousePressed', 'mouseReleased']) {
         await send('Input.dispatchMouseEvent', { type, x: at.x, y: at.y, button: 'left', clickCount: 1 });
       }
