@@ -43,6 +43,8 @@ void shut_down(AppState& s) {
   s.blocking_pool->clear();
   s.task_pool->waitForDone(2000);
   s.blocking_pool->waitForDone(2000);
+  // The engine writes its cookie store out while the application object goes away.
+  s.qt_app.reset();
 }
 
 }  // namespace
