@@ -206,14 +206,14 @@ describe('the site does not answer; Russian preferred language', () => {
     const { log, i } = await waitForState(page, entersOffline(texts), 'the offline state');
     assert.equal(log[i].status, 'Нет соединения с сервером');
     // Already on the first failed attempt: host and the port that is not the default.
-    assert.equal(log[i].address, '127.0.0.1:8157');
+    assert.equal(log[i].address, `127.0.0.1:${h.SITE_PORT}`);
     await screenshot(page, 'splash-offline-ru.png');
     const shot = await splashLog(page);
     assert.ok(isOffline(shot[shot.length - 1], texts), 'still offline after the screenshot');
 
     const done = await waitForState(page, (s) => isConnecting(s, texts), 'the next attempt', 0, i);
     assertCountdown(done.log, i, texts);
-    assert.equal(done.log[done.i].address, '127.0.0.1:8157', 'the address line stays during the attempt');
+    assert.equal(done.log[done.i].address, `127.0.0.1:${h.SITE_PORT}`, 'the address line stays during the attempt');
   });
 
   it('the retry button starts an attempt at once, and the old countdown never fires', async () => {
@@ -251,7 +251,7 @@ describe('the site does not answer; Russian preferred language', () => {
       width: Math.round(innerWidth * devicePixelRatio), height: Math.round(innerHeight * devicePixelRatio),
     }));
     assert.deepEqual(results, [
-      { ok: 'http://127.0.0.1:8157/' },
+      { ok: h.SITE_URL },
       { ok: false },
       { ok: viewport },
       { ok: 'Ludora' },
@@ -332,7 +332,7 @@ describe('the site does not answer; Russian preferred language', () => {
       ];
     });
     assert.deepEqual(raw, [
-      { ok: true, payload: '"http://127.0.0.1:8157/"' },
+      { ok: true, payload: JSON.stringify(h.SITE_URL) },
       { ok: true, payload: JSON.stringify(await page.evaluate(() => ({ height: innerHeight, width: innerWidth }))) },
       { ok: false, payload: 'Command nope not found' },
     ]);
@@ -350,7 +350,7 @@ describe('the site does not answer; Russian preferred language', () => {
     assert.deepEqual(burst, {
       '0:Command nope not found': 250,
       '1:Command plugin:window|set_title not allowed by ACL': 250,
-      '2:http://127.0.0.1:8157/': 250,
+      [`2:${h.SITE_URL}`]: 250,
       '3:Ludora': 250,
     });
   });
@@ -458,7 +458,7 @@ describe('English preferred language; the site comes up', () => {
     assert.equal(log[i].lang, 'en');
     assert.equal(log[i].retryText, 'Retry');
     assert.equal(log[i].hint, texts.retryIn(5));
-    assert.equal(log[i].address, '127.0.0.1:8157');
+    assert.equal(log[i].address, `127.0.0.1:${h.SITE_PORT}`);
     assert.equal(await page.evaluate(() => navigator.language), 'en');
     await screenshot(page, 'splash-offline-en.png');
   });
@@ -543,7 +543,7 @@ describe('English preferred language; the site comes up', () => {
     });
     await h.waitFor(() => isLocal(page.url()), { what: 'the local page' });
     const { log, i } = await waitForState(page, entersOffline(texts), 'the local page offline');
-    assert.equal(log[i].address, '127.0.0.1:8157', 'the local page got its answers');
+    assert.equal(log[i].address, `127.0.0.1:${h.SITE_PORT}`, 'the local page got its answers');
     const stray = await page.evaluate(() => window.__strayAnswers);
     // This engine runs both documents in one renderer, so answers to the site's last calls
     // arrive in the new document and show how they were judged. A call judged after the
@@ -551,7 +551,7 @@ describe('English preferred language; the site comes up', () => {
     assert.ok(stray.length > 0, 'answers to the site page reached the new document');
     for (const [, ok, payload] of stray) assert.deepEqual([ok, payload], [false, 'Command plugin:app|name not allowed by ACL']);
     assert.deepEqual(await invokeAll(page, [['plugin:app|name'], ['site_url']]), [
-      { ok: 'Ludora' }, { ok: 'http://127.0.0.1:8157/' },
+      { ok: 'Ludora' }, { ok: h.SITE_URL },
     ]);
   });
 
