@@ -167,11 +167,13 @@ function programEnv(display, home, { lang = 'ru_RU.UTF-8', env = {}, debugPort }
 }
 
 // Starts the program; resolves once its DevTools endpoint answers (or, with
-// devtools: false, at once). `exited` resolves with { code, signal }.
+// devtools: false, at once). `exited` resolves with { code, signal }. `wrapper` is a
+// command that execs the program (e.g. ['setpriv', '--reuid=nobody', ...]).
 async function startApp(display, home, options = {}) {
-  const { args = [], devtools = true } = options;
+  const { args = [], devtools = true, wrapper = [] } = options;
   const debugPort = devtools ? await freePort() : undefined;
-  const child = spawn(BIN, args, {
+  const command = [...wrapper, BIN, ...args];
+  const child = spawn(command[0], command.slice(1), {
     env: programEnv(display, home, { ...options, debugPort }),
     stdio: ['ignore', 'pipe', 'pipe'],
     cwd: options.cwd || home.dir,
@@ -237,6 +239,21 @@ function windowInfo(display, id) {
     mapped: /Map State: IsViewable/.test(out),
     title: x(display, 'xdotool', ['getwindowname', id]).replace(/\n$/, ''),
   };
+}
+
+// The window that has the focus (decimal id, as programWindows gives it), or null.
+function activeWindow(display) {
+  try {
+    return x(display, 'xdotool', ['getactivewindow']).trim() || null;
+  } catch {
+    return null;
+  }
+}
+
+// The top-most managed window by the window manager's stacking list (decimal id), or null.
+function topWindow(display) {
+  const ids = x(display, 'xprop', ['-root', '_NET_CLIENT_LIST_STACKING']).match(/0x[0-9a-f]+/gi) || [];
+  return ids.length ? String(Number(ids[ids.length - 1])) : null;
 }
 
 // The page targets that the engine's DevTools endpoint lists (puppeteer may hide some).
@@ -329,6 +346,6 @@ async function stopApp(app, signal = 'SIGTERM') {
 
 module.exports = {
   BIN, SITE_URL, SITE_PORT, OTHER_PORT, sleep, waitFor, startDisplay, startSite, startSilentPort, makeHome, startApp,
-  mainPage, programLines, programWindows, windowInfo, stopApp, x,
+  mainPage, programLines, programWindows, windowInfo, activeWindow, topWindow, stopApp, x,
 };
 Object.assign(module.exports, { devtoolsPages, bareSession, recordWindowTitles });

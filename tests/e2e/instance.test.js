@@ -1,0 +1,335 @@
+'use strict';
+// One running program per user: later starts hand over to the first instance and
+// end with status 0, and the first instance's window comes forward.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn } = require('child_process');
+const fs = require('fs');
+const net = require('net');
+const path = require('path');
+const h = require('./lib/harness');
+
+const SOCKET_NAME = 'com.oru.desktop-siw';
+const FORWARD_TAG = 1543;
+// After a sign that a request was taken in, how long to watch for a late, wrong effect.
+const SETTLE_MS = 1000;
+
+let display;
+test.before(async () => { display = await h.startDisplay(); });
+test.after(async () => { await display.stop(); });
+
+const D = () => display.display;
+const xdotool = (...args) => h.x(D(), 'xdotool', args).trim();
+
+async function theWindow(pid) {
+  return h.waitFor(() => {
+    const wins = h.programWindows(D()).filter((w) => pid === undefined || Number(xdotool('getwindowpid', w.id)) === pid);
+    return wins.length === 1 ? wins[0] : null;
+  }, { what: 'one program window' });
+}
+
+// Another client's window over the program's, with the focus.
+async function startCover() {
+  const title = `cover-${process.pid}-${Date.now()}`;
+  const child = spawn('xmessage', ['-title', title, '-geometry', '1920x1080+0+0', 'another program'], {
+    env: { ...process.env, DISPLAY: D() }, stdio: 'ignore',
+  });
+  const id = await h.waitFor(() => { try { return xdotool('search', '--name', `^${title}$`).split('\n')[0]; } catch { return null; } },
+    { what: 'the covering window' });
+  const cover = {
+    id,
+    focus() {
+      xdotool('windowactivate', '--sync', id);
+      // As if the user had just typed there: a user time later than any request the program may make.
+      h.x(D(), 'xprop', ['-id', id, '-f', '_NET_WM_USER_TIME', '32c', '-set', '_NET_WM_USER_TIME', String(0x7ffffff0)]);
+      return h.waitFor(() => h.activeWindow(D()) === id && h.topWindow(D()) === id, { what: 'the cover to have the focus' });
+    },
+    stop() { child.kill(); },
+  };
+  await cover.focus();
+  return cover;
+}
+
+// Records the windows mapped on the display (MapNotify on the root's children).
+function watchMaps() {
+  const child = spawn('stdbuf', ['-oL', 'xev', '-display', D(), '-root', '-event', 'substructure'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  let text = '';
+  child.stdout.on('data', (d) => { text += d; });
+  return {
+    count: () => (text.match(/^MapNotify event/gm) || []).length,
+    stop() { child.kill(); },
+  };
+}
+
+// A later start may wait 10 s for the first instance's answer; past that it has failed to end.
+const LATER_START_LIMIT_MS = 20000;
+
+async function laterStart(home, options = {}) {
+  const app = await h.startApp(D(), home, { devtools: false, ...options });
+  const timer = setTimeout(() => app.child.kill('SIGKILL'), LATER_START_LIMIT_MS);
+  const ended = await app.exited;
+  clearTimeout(timer);
+  return { ...ended, lines: h.programLines(app.stderr + app.stdout) };
+}
+
+async function assertComesForward(win) {
+  await h.waitFor(() => h.activeWindow(D()) === win.id && h.topWindow(D()) === win.id,
+    { what: 'the program window to be active and on top' });
+  assert.equal(h.windowInfo(D(), win.id).mapped, true);
+}
+
+// A request in the format the program's later starts write to the socket.
+function requestFrame(directory, args) {
+  const payload = Buffer.from([directory, ...args].join('\0'));
+  const header = Buffer.alloc(20);
+  header.write('oru\x01', 0, 'latin1');
+  header.writeBigUInt64LE(BigInt(FORWARD_TAG), 4);
+  header.writeUInt32LE(payload.length, 12);
+  header.writeUInt32LE(0, 16);
+  return Buffer.concat([header, payload]);
+}
+
+// Node code run as another process: sends one request, prints "answered" for the
+// answer byte 1 or "closed" when the connection ends without it.
+const SEND_REQUEST = `
+const s = require('net').connect(process.argv[1]);
+let out = 'closed';
+s.on('connect', () => s.write(Buffer.from(process.argv[2], 'base64')));
+s.on('data', (d) => { if (d[0] === 1) out = 'answered'; s.destroy(); });
+s.on('error', (e) => { out = e.code === 'EACCES' ? 'no access' : 'closed'; });
+s.on('close', () => console.log(out));
+`;
+
+function sendRequestAs(user, socketPath) {
+  const frame = requestFrame('/', [h.BIN]).toString('base64');
+  const command = user ? ['setpriv', `--reuid=${user}`, '--regid=nogroup', '--clear-groups', process.execPath] : [process.execPath];
+  return new Promise((resolve) => {
+    const child = spawn(command[0], [...command.slice(1), '-e', SEND_REQUEST, socketPath, frame], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    child.stdout.on('data', (d) => { out += d; });
+    child.once('exit', () => resolve(out.trim()));
+  });
+}
+
+test('a later start exits 0 without a window and the first window comes forward, also from minimised and with arguments', async () => {
+  const home = h.makeHome();
+  const maps = watchMaps();
+  const first = await h.startApp(D(), home);
+  let cover;
+  try {
+    const win = await theWindow();
+    const page = await h.mainPage(first, (u) => u.startsWith('app://localhost/'));
+    await page.evaluate(() => { window.sameDocument = true; });
+
+    cover = await startCover();
+    // The watcher saw the cover being mapped, so it would see a window of a later start.
+    await h.waitFor(() => maps.count() > 0, { what: 'the map of the cover' });
+    const mapsBefore = maps.count();
+    const plain = await laterStart(home);
+    assert.deepEqual(plain, { code: 0, signal: null, lines: [] });
+    await assertComesForward(win);
+    // Coming forward maps nothing; a window of the later start would have been mapped.
+    assert.equal(maps.count(), mapsBefore);
+
+    // Somewhere of its own, then minimised behind the other window.
+    xdotool('windowsize', '--sync', win.id, '1100', '700');
+    xdotool('windowmove', '--sync', win.id, '150', '120');
+    const placed = await h.waitFor(() => {
+      const w = h.windowInfo(D(), win.id);
+      return w.width === 1100 && w.height === 700 ? w : null;
+    }, { what: 'the new size' });
+    await cover.focus();
+    xdotool('windowminimize', '--sync', win.id);
+    await h.waitFor(() => !h.windowInfo(D(), win.id).mapped, { what: 'the window to be minimised' });
+
+    const withArgs = await laterStart(home, { args: ['--new-window', '/tmp/some file.txt', 'https://example.org/'], cwd: '/' });
+    assert.deepEqual(withArgs, { code: 0, signal: null, lines: [] });
+    await assertComesForward(win);
+    // The window manager animates the restore, so the place is read once the window stands still.
+    const where = (w) => ({ x: w.x, y: w.y, width: w.width, height: w.height });
+    let restored;
+    await h.waitFor(() => {
+      restored = where(h.windowInfo(D(), win.id));
+      return JSON.stringify(restored) === JSON.stringify(where(placed));
+    }, { what: 'the window to stand at its place before minimising', timeout: 5000 }).catch(() => {});
+    assert.deepEqual(restored, where(placed));
+
+    // The arguments were not acted on: same document, no hand-over to the system, one window.
+    assert.equal(await page.evaluate(() => window.sameDocument), true);
+    assert.equal((await first.browser.pages()).length, 1);
+    assert.deepEqual(home.openerCalls(), []);
+    assert.equal(h.programWindows(D()).length, 1);
+    assert.equal(first.child.exitCode, null);
+  } finally {
+    cover?.stop();
+    maps.stop();
+    await h.stopApp(first);
+    home.remove();
+  }
+});
+
+test('20 starts at once leave one window and 19 processes that exited 0; after SIGKILL the next start is the first', async () => {
+  const home = h.makeHome();
+  const apps = await Promise.all(Array.from({ length: 20 }, () => h.startApp(D(), home, { devtools: false })));
+  let next;
+  try {
+    const ended = await h.waitFor(() => {
+      const done = apps.filter((a) => a.child.exitCode !== null || a.child.signalCode !== null);
+      return done.length >= 19 ? done : null;
+    }, { what: '19 later starts to end', timeout: 60000 });
+    const running = apps.filter((a) => !ended.includes(a));
+    assert.equal(running.length, 1);
+    for (const a of ended) assert.deepEqual([a.child.exitCode, h.programLines(a.stderr)], [0, []]);
+    const survivor = running[0].child;
+    // An unguarded start would have kept running with a window of its own.
+    await theWindow(survivor.pid);
+    assert.equal(h.programWindows(D()).length, 1);
+
+    survivor.kill('SIGKILL');
+    await running[0].exited;
+    // The killed instance leaves its socket file behind; the lock went with the process.
+    assert.ok(fs.existsSync(path.join(home.dir, 'run', SOCKET_NAME)));
+    await h.waitFor(() => h.programWindows(D()).length === 0, { what: 'the killed window to go' });
+
+    next = await h.startApp(D(), home, { devtools: false });
+    const win = await theWindow(next.child.pid);
+    assert.equal(next.child.exitCode, null);
+    // It listens on the socket now: a later start hands over to it.
+    const cover = await startCover();
+    try {
+      assert.deepEqual(await laterStart(home), { code: 0, signal: null, lines: [] });
+      await assertComesForward(win);
+    } finally {
+      cover.stop();
+    }
+  } finally {
+    for (const a of apps) await h.stopApp(a);
+    if (next) await h.stopApp(next);
+    home.remove();
+  }
+});
+
+test('another user\'s process cannot bring the window forward', async () => {
+  const home = h.makeHome();
+  const first = await h.startApp(D(), home, { devtools: false });
+  const otherHome = h.makeHome();
+  // Where the program keeps its guard for a user whose runtime folder is unusable; removed afterwards if this test made it.
+  const nobodyFolder = '/tmp/com.oru.desktop-65534';
+  const hadNobodyFolder = fs.existsSync(nobodyFolder);
+  let cover, other;
+  try {
+    const win = await theWindow(first.child.pid);
+    cover = await startCover();
+    const socketPath = path.join(home.dir, 'run', SOCKET_NAME);
+
+    // With the runtime folder private and the socket 0600, another user cannot even reach the socket.
+    fs.chmodSync(home.dir, 0o711);
+    assert.equal(await sendRequestAs('nobody', socketPath), 'no access');
+
+    // Past the file permissions, the peer's credentials decide: refused without an answer.
+    fs.chmodSync(path.join(home.dir, 'run'), 0o711);
+    fs.chmodSync(socketPath, 0o666);
+    assert.equal(await sendRequestAs('nobody', socketPath), 'closed');
+    // The refusal came back; a wrongly accepted request would have been posted to the window by now.
+    await h.sleep(SETTLE_MS);
+    assert.equal(h.activeWindow(D()), cover.id);
+    // The same request from the same user is answered and brings the window forward.
+    assert.equal(await sendRequestAs(null, socketPath), 'answered');
+    await assertComesForward(win);
+
+    // The program itself, started by another user with this user's runtime folder: it does not
+    // use a folder it does not own, so it neither reaches the first instance nor fails, but runs
+    // as that user's own first instance with its own window.
+    await cover.focus();
+    fs.chmodSync(otherHome.dir, 0o755);
+    for (const sub of ['', 'config', 'data', 'cache', 'run']) fs.chownSync(path.join(otherHome.dir, sub), 65534, 65534);
+    other = await h.startApp(D(), otherHome, {
+      wrapper: ['setpriv', '--reuid=nobody', '--regid=nogroup', '--clear-groups'],
+      env: { XDG_RUNTIME_DIR: path.join(home.dir, 'run') },
+    });
+    const otherWin = await theWindow(other.child.pid);
+    assert.notEqual(otherWin.id, win.id);
+    assert.notEqual(h.topWindow(D()), win.id);
+    await h.mainPage(other, (u) => u.startsWith('app://localhost/'));
+    assert.equal(first.child.exitCode, null);
+    assert.deepEqual(await h.stopApp(other), { code: 0, signal: null });
+  } finally {
+    cover?.stop();
+    if (other) await h.stopApp(other, 'SIGKILL');
+    await h.stopApp(first);
+    home.remove();
+    otherHome.remove();
+    if (!hadNobodyFolder) fs.rmSync(nobodyFolder, { recursive: true, force: true });
+  }
+});
+
+// Bounded junk against the socket: silent connections held open, random bytes, 1 MiB
+// blocks, and a valid header that announces more than a request may carry.
+function startFlood(socketPath, { connections = 600, seconds = 8 } = {}) {
+  const kinds = [
+    () => Buffer.alloc(0),
+    () => require('crypto').randomBytes(512),
+    () => Buffer.alloc(1024 * 1024, 0x41),
+    () => { const f = requestFrame('/', ['x']); f.writeUInt32LE(0x7fffffff, 12); return f; },
+  ];
+  const open = new Set();
+  let started = 0;
+  let connected = 0;
+  let stopped = false;
+  const end = Date.now() + seconds * 1000;
+  const one = () => {
+    if (stopped || started >= connections || Date.now() > end) return;
+    const junk = kinds[started++ % kinds.length]();
+    const s = net.connect(socketPath);
+    open.add(s);
+    s.on('connect', () => { connected++; if (junk.length) s.write(junk); });
+    s.on('error', () => {});
+    s.on('close', () => { open.delete(s); setTimeout(one, 5); });
+  };
+  for (let i = 0; i < 64; i++) one();
+  return {
+    started: () => started,
+    connected: () => connected,
+    stop() {
+      stopped = true;
+      for (const s of open) s.destroy();
+    },
+  };
+}
+
+test('a flood of junk connections: the first instance stays responsive and acts on nothing', async () => {
+  const home = h.makeHome();
+  const first = await h.startApp(D(), home);
+  let cover, flood;
+  try {
+    const win = await theWindow(first.child.pid);
+    const page = await h.mainPage(first, (u) => u.startsWith('app://localhost/'));
+    await page.evaluate(() => { window.sameDocument = true; });
+    cover = await startCover();
+
+    flood = startFlood(path.join(home.dir, 'run', SOCKET_NAME));
+    await h.waitFor(() => flood.connected() >= 64, { what: 'the flood to be under way' });
+    // A real start during the flood is answered in time (no time-out warning) and brings the window forward.
+    assert.deepEqual(await laterStart(home), { code: 0, signal: null, lines: [] });
+    await assertComesForward(win);
+    assert.equal(await page.evaluate(() => 6 * 7), 42);
+    // The receiver kept taking in and dropping junk all the while.
+    await h.waitFor(() => flood.started() >= 300, { what: 'the flood to go on' });
+    flood.stop();
+
+    // Afterwards: still running, same document, nothing handed to the system, still one window, and still forwarding.
+    await cover.focus();
+    assert.deepEqual(await laterStart(home), { code: 0, signal: null, lines: [] });
+    await assertComesForward(win);
+    assert.equal(await page.evaluate(() => window.sameDocument), true);
+    assert.deepEqual(home.openerCalls(), []);
+    assert.equal(h.programWindows(D()).length, 1);
+    assert.equal(first.child.exitCode, null);
+    assert.deepEqual(h.programLines(first.stderr), []);
+  } finally {
+    flood?.stop();
+    cover?.stop();
+    await h.stopApp(first);
+    home.remove();
+  }
+});
