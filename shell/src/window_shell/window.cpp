@@ -83,6 +83,27 @@ class WheelZoomFilter : public QObject {
   QWebEngineView* view_;
 };
 
+// Qt replaces a window's native window once its web view first shows, to switch the window to
+// GPU composition. The new native window starts without the widget's maximised or full-screen
+// state, so a state set before the first show would never reach the window manager: hand it on.
+class NativeStateFilter : public QObject {
+ public:
+  explicit NativeStateFilter(QWidget* window) : QObject(window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::WinIdChange && window_->internalWinId()) {
+      const Qt::WindowStates wanted = window_->windowState() & ~Qt::WindowActive;
+      QWindow* native = window_->windowHandle();
+      if (native && native->windowStates() != wanted) native->setWindowStates(wanted);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* window_;
+};
+
 ShellWindow* live(const std::weak_ptr<WindowSlot>& weak) {
   auto slot = weak.lock();
   return slot ? slot->window.data() : nullptr;
@@ -92,6 +113,41 @@ double ratio(const QWidget* w) { return w->devicePixelRatioF(); }
 
 std::int32_t to_physical(int logical, double dpr) { return static_cast<std::int32_t>(std::lround(logical * dpr)); }
 int to_logical(std::int64_t physical, double dpr) { return static_cast<int>(std::lround(physical / dpr)); }
+
+Size to_physical(QSize logical, double dpr) {
+  return {static_cast<std::uint32_t>(to_physical(logical.width(), dpr)),
+          static_cast<std::uint32_t>(to_physical(logical.height(), dpr))};
+}
+
+// Qt scales each screen's coordinates about the screen's top-left corner, whose coordinates are
+// the same in both systems; a window's points are scaled with the window's screen.
+Position to_physical(QPoint logical, const QScreen* screen) {
+  if (!screen) return {logical.x(), logical.y()};
+  const QPoint corner = screen->geometry().topLeft();
+  const double dpr = screen->devicePixelRatio();
+  return {corner.x() + to_physical(logical.x() - corner.x(), dpr),
+          corner.y() + to_physical(logical.y() - corner.y(), dpr)};
+}
+
+// A physical point in the logical coordinates of the screen that shows it (or, on none, of
+// `fallback`): Qt, too, picks a window's screen by where the window is placed.
+QPoint to_logical(Position physical, const QScreen* fallback) {
+  const QScreen* screen = fallback;
+  for (const QScreen* candidate : QGuiApplication::screens()) {
+    const QPoint corner = candidate->geometry().topLeft();
+    const Size size = to_physical(candidate->geometry().size(), candidate->devicePixelRatio());
+    const std::int64_t dx = std::int64_t{physical.x} - corner.x(), dy = std::int64_t{physical.y} - corner.y();
+    if (dx >= 0 && dy >= 0 && dx < size.width && dy < size.height) {
+      screen = candidate;
+      break;
+    }
+  }
+  if (!screen) return {physical.x, physical.y};
+  const QPoint corner = screen->geometry().topLeft();
+  const double dpr = screen->devicePixelRatio();
+  return {corner.x() + to_logical(std::int64_t{physical.x} - corner.x(), dpr),
+          corner.y() + to_logical(std::int64_t{physical.y} - corner.y(), dpr)};
+}
 
 }  // namespace
 
@@ -229,17 +285,15 @@ void ShellWindow::closeEvent(QCloseEvent* event) {
 void ShellWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (!event_sink_) return;
-  const double dpr = ratio(this);
-  const QPoint p = frameGeometry().topLeft();
-  event_sink_({WindowEvent::Kind::Moved, to_physical(p.x(), dpr), to_physical(p.y(), dpr)});
+  const Position p = to_physical(frameGeometry().topLeft(), screen());
+  event_sink_({WindowEvent::Kind::Moved, p.x, p.y});
 }
 
 void ShellWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (!event_sink_) return;
-  const double dpr = ratio(this);
-  event_sink_({WindowEvent::Kind::Resized, 0, 0, static_cast<std::uint32_t>(to_physical(width(), dpr)),
-               static_cast<std::uint32_t>(to_physical(height(), dpr))});
+  const Size s = to_physical(size(), ratio(this));
+  event_sink_({WindowEvent::Kind::Resized, 0, 0, s.width, s.height});
 }
 
 // --- Creation ---------------------------------------------------------------------------
@@ -277,6 +331,7 @@ WindowResult create_window(const AppHandle& app, WindowBuilder builder) {
     for (const auto& ext : app.state->builder.extensions)
       if (ext.window_event) ext.window_event(app, ref, ev);
   });
+  window->installEventFilter(new NativeStateFilter(window));
   if (maximized) window->setWindowState(window->windowState() | Qt::WindowMaximized);
   if (fullscreen) window->setWindowState(window->windowState() | Qt::WindowFullScreen);
   // Saved placement is applied before the window is first shown and before its first page loads.
@@ -366,34 +421,25 @@ bool set_focus(const WindowRef& w) {
 std::optional<Size> inner_size(const WindowRef& w) {
   ShellWindow* win = live(w.slot);
   if (!win) return std::nullopt;
-  const double dpr = ratio(win);
-  return Size{static_cast<std::uint32_t>(to_physical(win->width(), dpr)),
-              static_cast<std::uint32_t>(to_physical(win->height(), dpr))};
+  return to_physical(win->size(), ratio(win));
 }
 
 std::optional<Size> outer_size(const WindowRef& w) {
   ShellWindow* win = live(w.slot);
   if (!win) return std::nullopt;
-  const double dpr = ratio(win);
-  const QRect f = win->frameGeometry();
-  return Size{static_cast<std::uint32_t>(to_physical(f.width(), dpr)),
-              static_cast<std::uint32_t>(to_physical(f.height(), dpr))};
+  return to_physical(win->frameGeometry().size(), ratio(win));
 }
 
 std::optional<Position> inner_position(const WindowRef& w) {
   ShellWindow* win = live(w.slot);
   if (!win) return std::nullopt;
-  const double dpr = ratio(win);
-  const QPoint p = win->geometry().topLeft();
-  return Position{to_physical(p.x(), dpr), to_physical(p.y(), dpr)};
+  return to_physical(win->geometry().topLeft(), win->screen());
 }
 
 std::optional<Position> outer_position(const WindowRef& w) {
   ShellWindow* win = live(w.slot);
   if (!win) return std::nullopt;
-  const double dpr = ratio(win);
-  const QPoint p = win->frameGeometry().topLeft();
-  return Position{to_physical(p.x(), dpr), to_physical(p.y(), dpr)};
+  return to_physical(win->frameGeometry().topLeft(), win->screen());
 }
 
 std::optional<double> scale_factor(const WindowRef& w) {
@@ -413,8 +459,7 @@ bool set_inner_size(const WindowRef& w, Size size) {
 bool set_outer_position(const WindowRef& w, Position position) {
   ShellWindow* win = live(w.slot);
   if (!win) return false;
-  const double dpr = ratio(win);
-  win->move(to_logical(position.x, dpr), to_logical(position.y, dpr));
+  win->move(to_logical(position, win->screen()));
   return true;
 }
 
@@ -423,10 +468,8 @@ std::vector<Monitor> monitors(const AppHandle&) {
   for (QScreen* screen : QGuiApplication::screens()) {
     const double dpr = screen->devicePixelRatio();
     const QRect g = screen->geometry();
-    out.push_back({{to_physical(g.x(), dpr), to_physical(g.y(), dpr)},
-                   {static_cast<std::uint32_t>(to_physical(g.width(), dpr)),
-                    static_cast<std::uint32_t>(to_physical(g.height(), dpr))},
-                   dpr});
+    // A screen's top-left corner has the same coordinates in both systems.
+    out.push_back({{g.x(), g.y()}, to_physical(g.size(), dpr), dpr});
   }
   return out;
 }

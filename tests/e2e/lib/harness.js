@@ -241,6 +241,18 @@ function windowInfo(display, id) {
   };
 }
 
+// A window as its window manager keeps it: the client area (x, y, width, height, as windowInfo),
+// the frame's thickness on each side (_NET_FRAME_EXTENTS), the frame's top-left corner (outerX,
+// outerY) and the _NET_WM_STATE flags without their prefix (e.g. 'MAXIMIZED_VERT', 'HIDDEN').
+function managedWindow(display, id) {
+  const info = windowInfo(display, id);
+  const props = x(display, 'xprop', ['-id', id, '_NET_FRAME_EXTENTS', '_NET_WM_STATE']);
+  const extents = props.match(/_NET_FRAME_EXTENTS\(CARDINAL\) = (\d+), (\d+), (\d+), (\d+)/);
+  const [left, right, top, bottom] = extents ? extents.slice(1).map(Number) : [0, 0, 0, 0];
+  const states = [...props.matchAll(/_NET_WM_STATE_(\w+)/g)].map((m) => m[1]);
+  return { ...info, left, right, top, bottom, outerX: info.x - left, outerY: info.y - top, states };
+}
+
 // The window that has the focus (decimal id, as programWindows gives it), or null.
 function activeWindow(display) {
   try {
@@ -349,3 +361,4 @@ module.exports = {
   mainPage, programLines, programWindows, windowInfo, activeWindow, topWindow, stopApp, x,
 };
 Object.assign(module.exports, { devtoolsPages, bareSession, recordWindowTitles });
+module.exports.managedWindow = managedWindow;
