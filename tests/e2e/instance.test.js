@@ -209,7 +209,10 @@ test('20 starts at once leave one window and 19 processes that exited 0; after S
   }
 });
 
-test('another user\'s process cannot bring the window forward', async () => {
+// Running a process as another user takes root (as in CI).
+const asRootOnly = { skip: process.getuid() !== 0 && 'needs root to start processes as user nobody' };
+
+test('another user\'s process cannot bring the window forward', asRootOnly, async () => {
   const home = h.makeHome();
   const first = await h.startApp(D(), home, { devtools: false });
   const otherHome = h.makeHome();
