@@ -216,9 +216,9 @@ test('another user\'s process cannot bring the window forward', asRootOnly, asyn
   const home = h.makeHome();
   const first = await h.startApp(D(), home, { devtools: false });
   const otherHome = h.makeHome();
-  // Where the program keeps its guard for a user whose runtime folder is unusable; removed afterwards if this test made it.
-  const nobodyFolder = '/tmp/com.oru.desktop-65534';
-  const hadNobodyFolder = fs.existsSync(nobodyFolder);
+  // Where the program keeps its guard, and Qt its runtime folder, for a user whose runtime
+  // folder is unusable; removed afterwards if this test made them.
+  const madeHere = ['/tmp/com.oru.desktop-65534', '/tmp/runtime-nobody'].filter((f) => !fs.existsSync(f));
   let cover, other;
   try {
     const win = await theWindow(first.child.pid);
@@ -262,7 +262,7 @@ test('another user\'s process cannot bring the window forward', asRootOnly, asyn
     await h.stopApp(first);
     home.remove();
     otherHome.remove();
-    if (!hadNobodyFolder) fs.rmSync(nobodyFolder, { recursive: true, force: true });
+    for (const folder of madeHere) fs.rmSync(folder, { recursive: true, force: true });
   }
 });
 
