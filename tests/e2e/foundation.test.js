@@ -30,6 +30,8 @@ test('first start: one window, 1280 × 800, centred, titled by the page; closing
     await h.waitFor(async () => (await page.title()) === 'Ludora', { what: 'the page title' });
     await h.waitFor(() => h.programWindows(display.display)[0].title === 'Ludora', { what: 'the window title' });
     assert.equal((await app.browser.pages()).length, 1);
+    // Uninstalled, the window takes the built-in image of the mark as its icon.
+    assert.ok(h.iconPixelsOfColour(display.display, win.id, 0x5f4cfe) > 1000, 'the window shows the mark as its icon');
 
     closeWindow(win);
     const { code } = await app.exited;

@@ -17,8 +17,8 @@ test('the installed program starts to the splash page', async () => {
     assert.equal(win.title, 'Ludora');
     const wmClass = h.x(display.display, 'xprop', ['-id', win.id, 'WM_CLASS']);
     assert.match(wmClass, /"com\.oru\.desktop"/);
-    const icon = h.x(display.display, 'xprop', ['-id', win.id, '_NET_WM_ICON']);
-    assert.match(icon, /Icon \(\d+ x \d+\)/);
+    // The mark's violet fills most of the icon; Qt's stand-in icon has none of it.
+    assert.ok(h.iconPixelsOfColour(display.display, win.id, 0x5f4cfe) > 1000, 'the window shows the mark as its icon');
   } finally {
     await h.stopApp(app);
     home.remove();

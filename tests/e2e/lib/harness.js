@@ -349,6 +349,14 @@ function recordWindowTitles(display, id) {
   };
 }
 
+// How many pixels of the window's icon (_NET_WM_ICON, every size) have the given
+// opaque colour, 0xRRGGBB.
+function iconPixelsOfColour(display, id, rgb) {
+  const argb = String((0xff000000 + rgb) >>> 0);
+  const values = x(display, 'xprop', ['-id', id, '-notype', '32c', '_NET_WM_ICON']).split(/[=,]/).map((v) => v.trim());
+  return values.filter((v) => v === argb).length;
+}
+
 async function stopApp(app, signal = 'SIGTERM') {
   if (app.browser) await app.browser.disconnect().catch(() => {});
   if (app.bareSession) app.bareSession.close();
@@ -358,7 +366,7 @@ async function stopApp(app, signal = 'SIGTERM') {
 
 module.exports = {
   BIN, SITE_URL, SITE_PORT, OTHER_PORT, sleep, waitFor, startDisplay, startSite, startSilentPort, makeHome, startApp,
-  mainPage, programLines, programWindows, windowInfo, activeWindow, topWindow, stopApp, x,
+  mainPage, programLines, programWindows, windowInfo, iconPixelsOfColour, activeWindow, topWindow, stopApp, x,
 };
 Object.assign(module.exports, { devtoolsPages, bareSession, recordWindowTitles });
 module.exports.managedWindow = managedWindow;
