@@ -52,10 +52,8 @@ function withoutPrev(saved) {
 
 async function start(home, options = {}) {
   const app = await h.startApp(display.display, home, options);
-  // A run that ends before the engine has shown its first page may crash on its way out (the
-  // engine's GPU thread against the GL library's exit handlers), so each run waits for the splash.
+  // The splash page, through which programSees asks the program about its window.
   const page = await h.mainPage(app, (u) => u.startsWith('app://localhost/'));
-  await h.waitFor(() => page.evaluate(() => document.readyState === 'complete'), { what: 'the splash page' });
   const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
     { what: 'the window' });
   return { app, page, id: win.id };
