@@ -66,22 +66,25 @@ AppResult build_application(Builder builder, config::ConfigContext context, Proc
   // Standard error carries the program's own diagnostics only: Qt's and the engine's
   // chatter (some of it caused by what pages send) stays out.
   qInstallMessageHandler(drop_library_message);
-  state->qt_app = std::make_unique<QApplication>(state->process.argc, state->process.argv);
-  state->qt_app->setWindowIcon(default_window_icon(state->context.config));
   state->ui_context = new QObject();
   state->task_pool = std::make_unique<QThreadPool>();
   state->task_pool->setMaxThreadCount(2);
   state->blocking_pool = std::make_unique<QThreadPool>();
   state->blocking_pool->setMaxThreadCount(64);
   state->blocking_pool->setExpiryTimeout(10000);
-  install_quit_signals(*state->qt_app);
 
+  // The extensions come before the application object: a later instance hands its start
+  // over and ends without paying for the display connection and the engine's graphics.
+  // Work they post waits in the main thread's queue until the loop runs.
   AppHandle app = handle_of(state);
   for (const auto& ext : state->builder.extensions) {
     if (!ext.setup) continue;
     Status st = ext.setup(app, state->context.config);
     if (!st.ok) return {std::nullopt, ext.name + ": " + st.error};
   }
+  state->qt_app = std::make_unique<QApplication>(state->process.argc, state->process.argv);
+  state->qt_app->setWindowIcon(default_window_icon(state->context.config));
+  install_quit_signals(*state->qt_app);
   return {app, {}};
 }
 
