@@ -32,11 +32,7 @@ fi
 
 if [ "$do_build" = 1 ]; then
   cmake --preset bench -S "$root" -B "$build" -DORU_SITE_URL="http://127.0.0.1:$port/" >/dev/null
-  targets=(ludora bare_engine trivial_qt micro_bench)
-  # The URL benchmark lives in its own folder and may be absent. (No grep -q: under pipefail
-  # its early exit would fail the pipe.)
-  if ninja -C "$build" -t targets all 2>/dev/null | grep '^url_bench:' >/dev/null; then targets+=(url_bench); fi
-  cmake --build "$build" --parallel "${ORU_JOBS:-2}" --target "${targets[@]}"
+  cmake --build "$build" --parallel "${ORU_JOBS:-2}" --target ludora bare_engine trivial_qt micro_bench url_bench
 fi
 
 # The driver ends every process and removes every folder it made, also when interrupted;
