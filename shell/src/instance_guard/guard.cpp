@@ -1,9 +1,7 @@
 #include "instance_guard/guard.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "instance_guard/transport.h"
 
@@ -15,25 +13,6 @@ struct HeldGuard {
   GuardHandle guard;
 };
 
-// A first instance holds the lock a moment before its socket listens. A start
-// that comes in that moment (many starts at once) waits for the socket for a
-// short, bounded time rather than run as a second instance beside the first.
-// Windows keeps the single try: each further try would open another mutex handle.
-#ifdef _WIN32
-constexpr int LISTENER_WAIT_TRIES = 0;
-#else
-constexpr int LISTENER_WAIT_TRIES = 20;
-#endif
-constexpr auto LISTENER_WAIT_PAUSE = std::chrono::milliseconds(25);
-
-GuardOutcome start_guard(std::string_view identifier, const StartInfo& start) {
-  GuardOutcome outcome = guard_start(identifier, start);
-  for (int i = 0; i < LISTENER_WAIT_TRIES && outcome.role == GuardRole::Unguarded; ++i) {
-    std::this_thread::sleep_for(LISTENER_WAIT_PAUSE);
-    outcome = guard_start(identifier, start);
-  }
-  return outcome;
-}
 }  // namespace
 
 shell::Extension guard_extension(LaterStartCallback on_later_start) {
@@ -41,7 +20,7 @@ shell::Extension guard_extension(LaterStartCallback on_later_start) {
   ext.name = "single-instance";
   ext.setup = [on_later_start](const shell::AppHandle& app, const config::AppConfig& config) -> shell::Status {
     const shell::ProcessInfo& process = shell::process_info(app);
-    GuardOutcome outcome = start_guard(config.identifier, current_start_info(process.argc, process.argv));
+    GuardOutcome outcome = guard_start(config.identifier, current_start_info(process.argc, process.argv));
     switch (outcome.role) {
       case GuardRole::Forwarded:
         // No window or other shell object exists yet: nothing to clean up.

@@ -36,6 +36,11 @@
 #include "instance_guard/transport.h"
 
 namespace oru::instance_guard {
+
+namespace {
+constexpr int LISTENER_WAIT_TRIES = 20;
+constexpr auto LISTENER_WAIT_PAUSE = std::chrono::milliseconds(25);
+}  // namespace
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -284,19 +289,25 @@ GuardOutcome guard_start(std::string_view identifier, const StartInfo& later_sta
   if (take_lock(lock)) return become_first(std::move(lock), socket_path);
   if (errno != EWOULDBLOCK) return {GuardRole::Failed, {}, failure("не удалось взять блокировку", lock_path, errno)};
 
-  const Forwarding forwarding = forward(socket_path, later_start);
-  switch (forwarding.result) {
-    case ForwardResult::Delivered:
-      return {GuardRole::Forwarded, {}, {}};
-    case ForwardResult::Failed:
-      warn_forward_failed(forwarding.error, std::strerror(forwarding.error));
-      return {GuardRole::Forwarded, {}, {}};
-    case ForwardResult::NobodyListens:
-      // The holder may have just ended; otherwise it has the lock but no socket yet.
-      if (take_lock(lock)) return become_first(std::move(lock), socket_path);
-      return {GuardRole::Unguarded, {}, {}};
+  // The holder takes the lock a moment before its socket listens: a start that comes in
+  // that moment (many starts at once) looks again for a short, bounded time rather than
+  // run as a second instance beside the first.
+  for (int attempt = 0;; ++attempt) {
+    const Forwarding forwarding = forward(socket_path, later_start);
+    switch (forwarding.result) {
+      case ForwardResult::Delivered:
+        return {GuardRole::Forwarded, {}, {}};
+      case ForwardResult::Failed:
+        warn_forward_failed(forwarding.error, std::strerror(forwarding.error));
+        return {GuardRole::Forwarded, {}, {}};
+      case ForwardResult::NobodyListens:
+        // The holder may have just ended.
+        if (take_lock(lock)) return become_first(std::move(lock), socket_path);
+        break;
+    }
+    if (attempt == LISTENER_WAIT_TRIES) return {GuardRole::Unguarded, {}, {}};
+    std::this_thread::sleep_for(LISTENER_WAIT_PAUSE);
   }
-  return {GuardRole::Unguarded, {}, {}};
 }
 
 std::string guard_listen(Guard& guard, DeliverFn deliver) {
