@@ -1,7 +1,7 @@
 // The Windows guard inside one process: the message window's shape and
 // procedure, a later start on the same thread (SendMessageTimeoutW to a window
 // of the calling thread runs its procedure directly), the unguarded case and
-// release. The two-process exchange is in scripts/test-win32-guard.sh.
+// release. The two-process exchange is in scripts/test-win32.sh.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Windows single-instance guard with mingw-w64 and tests it under wine:
-# the GoogleTest binary, then real processes exchanging requests.
-# Usage: scripts/test-win32-guard.sh [build-dir]   (default: build/win32-guard)
+# Builds the Windows forms of the Qt-free code with mingw-w64 and tests them under wine:
+# the GoogleTest binaries (guard, window-state core, folders, configuration thread, site
+# check, opener), then real processes exchanging single-instance requests.
+# Usage: scripts/test-win32.sh [build-dir]   (default: build/win32)
 # Exit status 0 only if every check passed.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/win32-guard}
-work=$(mktemp -d "${TMPDIR:-/tmp}/oru-win32-guard-XXXXXX")
+build=${1:-$root/build/win32}
+work=$(mktemp -d "${TMPDIR:-/tmp}/oru-win32-XXXXXX")
 
 export WINEPREFIX=$work/prefix
 export WINEDEBUG=-all,err+module
@@ -21,7 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cmake -S "$root/tests/shell/instance_guard/win32" -B "$build" -G Ninja \
+cmake -S "$root/tests/win32" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 >/dev/null
 
@@ -51,7 +52,9 @@ wait_for_ready() {  # output file of a background probe
 }
 
 echo "== unit tests"
-(cd "$work" && wine "$build/oru_instance_guard_win32_tests.exe" --gtest_brief=1) || fail "unit tests"
+for tests in oru_instance_guard_win32_tests oru_window_state_win32_tests oru_windows_core_tests; do
+  (cd "$work" && wine "$build/$tests.exe" --gtest_brief=1) || fail "$tests"
+done
 
 echo "== a later start hands its request to the first instance"
 id=com.oru.wine-test.exchange
@@ -107,4 +110,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "all Windows guard checks passed"
+echo "all Windows checks passed"
