@@ -193,16 +193,6 @@ function appEnv(home, debugPort) {
   return env;
 }
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
 
 function portAnswers(port) {
   return new Promise((resolve) => {
@@ -328,7 +318,7 @@ async function quiet(session) {
 // --- One start of the program or of the bare engine -----------------------------------------
 
 async function launch(kind, scenario, record) {
-  const port = await freePort();
+  const port = await h.freePort();
   const env = appEnv(homes[kind], port);
   const args = kind === 'ours' ? [] : [scenario === 'offline' ? LOCAL_ROOT : SITE_URL];
   const t0 = nowMs();

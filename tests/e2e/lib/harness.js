@@ -365,7 +365,7 @@ async function stopApp(app, signal = 'SIGTERM') {
 }
 
 module.exports = {
-  BIN, SITE_URL, SITE_PORT, OTHER_PORT, sleep, waitFor, startDisplay, startSite, startSilentPort, makeHome, startApp,
+  BIN, SITE_URL, SITE_PORT, OTHER_PORT, sleep, waitFor, freePort, startDisplay, startSite, startSilentPort, makeHome, startApp,
   mainPage, programLines, programWindows, windowInfo, iconPixelsOfColour, activeWindow, topWindow, stopApp, x,
 };
 Object.assign(module.exports, { devtoolsPages, bareSession, recordWindowTitles });
