@@ -4,10 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh run
-cmake --preset demo
-cmake --build --preset demo --target ludora
+cmake --preset run
+cmake --build --preset run --target ludora
 node demo-site/server.js 8157 &
 site=$!
 trap 'kill $site 2>/dev/null || true' EXIT
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi  # Chromium's sandbox refuses root
-build/demo/ludora
+build/run/ludora
