@@ -1,7 +1,5 @@
 #include "window_state/keeper.h"
 
-#include <map>
-
 #include "config/folders.h"
 #include "window_state/rules.h"
 
@@ -12,9 +10,6 @@ namespace {
 struct Keeper {
   KeeperState state;
   std::optional<std::filesystem::path> folder;
-  // Per window label, the last outer position the window had while neither maximised, minimised
-  // nor full screen. Used on the UI thread only.
-  std::map<std::string, PhysicalPosition, std::less<>> normal_places;
 };
 
 WindowOps window_ops(const shell::AppHandle& app, const shell::WindowRef& w) {
@@ -51,29 +46,6 @@ WindowOps window_ops(const shell::AppHandle& app, const shell::WindowRef& w) {
   return ops;
 }
 
-// A maximised window's prev_x, prev_y are the place it returns to, and where a maximised restore
-// puts it. The moved rule makes them "the position before the last move", which is that place
-// only when maximising moves the window once. Under openbox it moves twice: Qt first reports the
-// client's shift inside the new, borderless frame, reckoned with the old frame extents (a place
-// one pixel off that the window never had), then the maximised place. So while the window is
-// maximised, prev_x, prev_y are its last place outside that state, however many moves arrive.
-void follow_move(Keeper& keeper, const WindowOps& window, PhysicalPosition position) {
-  on_moved(keeper.state, window, position);
-  if (keeper.state.restore_lock.applying || window.is_minimized().value_or(false)) return;
-  const std::string key = window.label();
-  if (!window.is_maximized().value_or(false)) {
-    if (!window.is_fullscreen().value_or(false)) keeper.normal_places.insert_or_assign(key, position);
-    return;
-  }
-  const auto place = keeper.normal_places.find(key);
-  if (place == keeper.normal_places.end()) return;
-  const std::lock_guard map_lock(keeper.state.map_mutex);
-  if (const auto found = keeper.state.record_map.find(key); found != keeper.state.record_map.end()) {
-    found->second.prev_x = place->second.x;
-    found->second.prev_y = place->second.y;
-  }
-}
-
 }  // namespace
 
 KeeperOptions program_keeper_options() { return {PROGRAM_STATE_FLAGS, ".window-state.json"}; }
@@ -92,11 +64,7 @@ shell::Extension keeper_extension(KeeperOptions options) {
   ext.window_created = [](const shell::AppHandle& app, const shell::WindowRef& w) {
     auto keeper = shell::managed<Keeper>(app);
     if (!keeper) return;
-    const WindowOps window = window_ops(app, w);
-    on_window_created(keeper->state, window);
-    // Not shown yet, the window stands where the restore (or its configuration) put it, even
-    // when it is to open maximised.
-    if (auto place = window.outer_position()) keeper->normal_places.insert_or_assign(window.label(), *place);
+    on_window_created(keeper->state, window_ops(app, w));
   };
   ext.window_event = [](const shell::AppHandle& app, const shell::WindowRef& w, const shell::WindowEvent& ev) {
     auto keeper = shell::managed<Keeper>(app);
@@ -106,7 +74,7 @@ shell::Extension keeper_extension(KeeperOptions options) {
         on_resized(keeper->state, window_ops(app, w), {ev.width, ev.height});
         break;
       case shell::WindowEvent::Kind::Moved:
-        follow_move(*keeper, window_ops(app, w), {ev.x, ev.y});
+        on_moved(keeper->state, window_ops(app, w), {ev.x, ev.y});
         break;
       case shell::WindowEvent::Kind::CloseRequested:
         on_close_requested(keeper->state, window_ops(app, w));

@@ -183,8 +183,12 @@ WindowOutcome refresh_state(const WindowOps& window, WindowRecord& record, State
 void on_window_created(KeeperState& state, const WindowOps& window) {
   // A failed restore leaves the window as configured; nothing to report.
   (void)apply_saved_state(state, window, state.settings.flags);
+  const auto place = window.outer_position();
   const std::lock_guard map_lock(state.map_mutex);
   state.record_map.try_emplace(window.label());
+  // Not shown yet, the window stands where the restore (or its configuration) put it, even
+  // when it is to open maximised.
+  if (place) state.normal_places.insert_or_assign(window.label(), *place);
 }
 
 void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_inner_size) {
@@ -201,14 +205,22 @@ void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_in
 void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_outer_position) {
   if (!has_any(state.settings.flags, StateMask::POSITION) || state.restore_lock.applying) return;
   if (answered_yes(window.is_minimized)) return;
+  const bool maximized = answered_yes(window.is_maximized);
+  const bool fullscreen = answered_yes(window.is_fullscreen);
   const std::string key = window.label();
   const std::lock_guard map_lock(state.map_mutex);
-  if (const auto found = state.record_map.find(key); found != state.record_map.end()) {
-    WindowRecord& record = found->second;
-    record.prev_x = record.x;
-    record.prev_y = record.y;
-    record.x = new_outer_position.x;
-    record.y = new_outer_position.y;
+  const auto found = state.record_map.find(key);
+  if (found == state.record_map.end()) return;
+  WindowRecord& record = found->second;
+  record.prev_x = record.x;
+  record.prev_y = record.y;
+  record.x = new_outer_position.x;
+  record.y = new_outer_position.y;
+  if (!maximized) {
+    if (!fullscreen) state.normal_places.insert_or_assign(key, new_outer_position);
+  } else if (const auto place = state.normal_places.find(key); place != state.normal_places.end()) {
+    record.prev_x = place->second.x;
+    record.prev_y = place->second.y;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -80,6 +81,9 @@ struct RestoreLock {
 struct KeeperState {
   std::mutex map_mutex;
   RecordMap record_map;
+  // Per record key, the last outer position the window had while neither maximised, minimised
+  // nor full screen: where a maximised window returns to. Guarded by map_mutex.
+  std::map<std::string, PhysicalPosition, std::less<>> normal_places;
   RestoreLock restore_lock;
   KeeperSettings settings;
 };
@@ -104,6 +108,10 @@ WindowOutcome refresh_state(const WindowOps& window, WindowRecord& record, State
 // Right after the window is created: applies the saved state (errors ignored) and makes sure the
 // window has a record. The caller then routes the window's events to the three handlers below.
 void on_window_created(KeeperState& state, const WindowOps& window);
+// A move sets prev_x, prev_y to the place before it, except while the window is maximised:
+// maximising moves a window more than once under some window managers (first to a place it
+// never had), so a maximised window's prev_x, prev_y stay its last place outside maximised and
+// full screen, however many moves arrive.
 void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_inner_size);
 void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_outer_position);
 void on_close_requested(KeeperState& state, const WindowOps& window);

@@ -202,7 +202,7 @@ TEST_F(Keeper, ResizeRules) {
 TEST_F(Keeper, MoveRules) {
   const std::vector<EventCase> cases = {
       {"normal window", false, false, "", PROGRAM_STATE_FLAGS, true},
-      {"maximised window moves are kept", false, true, "", PROGRAM_STATE_FLAGS, true},
+      {"maximised, no normal place known yet: moves are kept", false, true, "", PROGRAM_STATE_FLAGS, true},
       {"minimised", true, false, "", PROGRAM_STATE_FLAGS, false},
       {"cannot tell minimised: counts as not", false, false, "is_minimized", PROGRAM_STATE_FLAGS, true},
       {"position not among the flags", false, false, "", StateMask::SIZE, false},
@@ -210,6 +210,7 @@ TEST_F(Keeper, MoveRules) {
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.name);
     state.record_map = {{"main", SAVED}};
+    state.normal_places.clear();
     state.settings.flags = c.flags;
     window.minimized = c.minimized;
     window.maximized = c.maximized;
@@ -220,6 +221,27 @@ TEST_F(Keeper, MoveRules) {
                    : SAVED;
     EXPECT_EQ(record(), expected);
   }
+}
+
+TEST_F(Keeper, AMaximisedWindowReturnsToItsLastNormalPlace) {
+  window.outer = {100, 150};
+  on_window_created(state, ops);
+  on_moved(state, ops, {120, 160});
+  // Maximising: first a place the window never had, then the maximised place.
+  window.maximized = true;
+  on_moved(state, ops, {119, 159});
+  on_moved(state, ops, {0, 0});
+  EXPECT_EQ(record().x, 0);
+  EXPECT_EQ(record().prev_x, 120);
+  EXPECT_EQ(record().prev_y, 160);
+  // Full screen is no normal place either.
+  window.maximized = false;
+  window.fullscreen = true;
+  on_moved(state, ops, {0, 0});
+  window.fullscreen = false;
+  window.maximized = true;
+  on_moved(state, ops, {0, 0});
+  EXPECT_EQ(record().prev_x, 120);
 }
 
 TEST_F(Keeper, EventsForAWindowWithoutRecordChangeNothing) {
