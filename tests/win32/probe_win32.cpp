@@ -17,27 +17,12 @@
 #include <vector>
 
 #include "instance_guard/transport.h"
+#include "../shell/instance_guard/probe_output.h"
 #include "text/utf8.h"
 
 using namespace oru::instance_guard;
 
 namespace {
-
-void say(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
-const char* role_name(GuardRole role) {
-  switch (role) {
-    case GuardRole::First: return "first";
-    case GuardRole::Forwarded: return "forwarded";
-    case GuardRole::Unguarded: return "unguarded";
-    case GuardRole::Failed: return "failed";
-  }
-  return "?";
-}
 
 std::vector<std::string> own_arguments() {
   std::vector<std::string> args;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/parsed_url.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,11 +23,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kShortTimeout = 300ms;
 
-url::Url parsed(const char* text) {
-  auto r = url::parse(text);
-  EXPECT_TRUE(r) << text;
-  return r.url.value();
-}
+using test_support::parsed;
 
 TEST(CheckTarget, PortFromTheAddressOrItsSchemeDefault) {
   struct Case {

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "../support/parsed_url.h"
+
 #include "navigation/classify.h"
 
 namespace oru::navigation {
 namespace {
 
-url::Url parsed(std::string_view text) {
-  url::ParseResult result = url::parse(text);
-  EXPECT_TRUE(result) << text << ": " << url::error_name(result.error);
-  return result ? std::move(*result.url) : url::Url{};
-}
+using test_support::parsed;
 
 struct Case {
   std::string_view address;

@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/parsed_url.h"
+
 #include <string>
 #include <vector>
 
 namespace oru::navigation {
 namespace {
 
-url::Url parsed(std::string_view text) {
-  url::ParseResult result = url::parse(text);
-  EXPECT_TRUE(result) << text << ": " << url::error_name(result.error);
-  return result ? std::move(*result.url) : url::Url{};
-}
+using test_support::parsed;
 
 // Records what the handlers hand over, as the serialised addresses.
 struct RecordingEffects {
