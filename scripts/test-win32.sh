@@ -7,7 +7,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/win32}
+build=$(realpath -m "${1:-$root/build/win32}")  # wine needs the programs by absolute path
 work=$(mktemp -d "${TMPDIR:-/tmp}/oru-win32-XXXXXX")
 
 export WINEPREFIX=$work/prefix
