@@ -1,6 +1,6 @@
 #include "lib/main_window.h"
 
-#include "lib/fatal.h"
+#include "fatal/fatal.h"
 #include "navigation/handlers.h"
 
 namespace oru {

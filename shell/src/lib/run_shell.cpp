@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "commands/page_commands.h"
+#include "fatal/fatal.h"
 #include "instance_guard/guard.h"
 #include "lib/big_stack.h"
-#include "lib/fatal.h"
 #include "lib/main_window.h"
 #include "navigation/handlers.h"
 #include "window_state/keeper.h"

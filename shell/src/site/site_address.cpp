@@ -1,6 +1,6 @@
 #include "site/site_address.h"
 
-#include "lib/fatal.h"
+#include "fatal/fatal.h"
 #include "site/site_url_text.h"
 
 namespace oru::site {

@@ -5,7 +5,7 @@
 #include <QWebEngineProfile>
 #include <cstdio>
 
-#include "lib/fatal.h"
+#include "fatal/fatal.h"
 #include "window_shell/internal.h"
 
 namespace oru::shell {

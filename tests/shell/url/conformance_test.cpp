@@ -21,7 +21,7 @@ namespace {
 const std::filesystem::path kDataDir = ORU_WPT_URL_DIR;
 
 // The file's entries (objects; the strings between them are comments), or
-// nothing when the file is absent.
+// nothing when the file cannot be read.
 std::optional<std::vector<nlohmann::json>> load_entries(const std::string& name) {
   std::ifstream file(kDataDir / name, std::ios::binary);
   if (!file) return std::nullopt;
@@ -73,9 +73,17 @@ ParseResult parse_entry(const nlohmann::json& entry) {
   return parse(input, &*base.url);
 }
 
+// A clone of the repository alone runs every entry: nothing is read from beside it.
+TEST(UrlTestData, DataLivesInsideTheRepository) {
+  const auto inside = std::filesystem::weakly_canonical(kDataDir).lexically_relative(
+      std::filesystem::weakly_canonical(ORU_SOURCE_DIR));
+  ASSERT_FALSE(inside.empty()) << kDataDir;
+  EXPECT_NE(*inside.begin(), "..") << kDataDir << " is outside " << ORU_SOURCE_DIR;
+}
+
 TEST(UrlTestData, EveryEntryParsesAsExpected) {
   const auto entries = load_entries("urltestdata.json");
-  if (!entries) GTEST_SKIP() << "no web-platform-tests URL data at " << kDataDir << "; conformance not checked";
+  ASSERT_TRUE(entries) << "no web-platform-tests URL data at " << kDataDir;
   ASSERT_GT(entries->size(), 800u) << "urltestdata.json did not read as expected";
 
   std::size_t passed = 0;
@@ -112,7 +120,7 @@ TEST(UrlTestData, EveryEntryParsesAsExpected) {
 
 TEST(UrlTestData, SerializedResultsParseBackToThemselves) {
   const auto entries = load_entries("urltestdata.json");
-  if (!entries) GTEST_SKIP() << "no web-platform-tests URL data at " << kDataDir;
+  ASSERT_TRUE(entries) << "no web-platform-tests URL data at " << kDataDir;
   for (const nlohmann::json& entry : *entries) {
     const ParseResult result = parse_entry(entry);
     if (!result) continue;
@@ -127,7 +135,7 @@ TEST(UrlTestData, SerializedResultsParseBackToThemselves) {
 // As the data's own harness does: the entry's input as the host of https://INPUT/x.
 TEST(ToAsciiData, EveryEntryParsesAsExpected) {
   const auto entries = load_entries("toascii.json");
-  if (!entries) GTEST_SKIP() << "no web-platform-tests URL data at " << kDataDir << "; conformance not checked";
+  ASSERT_TRUE(entries) << "no web-platform-tests URL data at " << kDataDir;
   ASSERT_GT(entries->size(), 80u) << "toascii.json did not read as expected";
 
   std::size_t passed = 0;

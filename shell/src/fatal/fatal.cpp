@@ -1,4 +1,4 @@
-#include "lib/fatal.h"
+#include "fatal/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
