@@ -11,13 +11,13 @@ build_pkgs=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   libbrotli-dev nlohmann-json3-dev libicu-dev
-  xdg-utils nodejs
+  xdg-utils qt6-translations-l10n nodejs
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb openbox x11-utils xdotool wmctrl imagemagick
-  librsvg2-bin desktop-file-utils appstream dpkg-dev file
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file lintian man-db
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 wine
 )
 pkgs=("${build_pkgs[@]}")

@@ -1,25 +1,89 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with apt, starts the installed program until
-# the splash page shows, and removes the package again.
+# The Debian package as a user gets it: built from the build tree by CPack, checked by lintian
+# (no error, no warning), installed with apt, its manual page rendered, the installed program
+# started until the splash page shows, and the package removed again without a trace in /usr.
+# Installs a package system-wide: needs root (or sudo) and no ludora package installed before.
 # Usage: install-and-start.sh <build folder>
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-sudo_cmd=()
+package=ludora
+app_id=com.oru.desktop
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-  if ! sudo -n true 2>/dev/null; then echo "installing a package needs root or sudo: skipped"; exit 77; fi
-  sudo_cmd=(sudo -n)
+  sudo -n true 2>/dev/null || { echo "installing a package needs root or sudo without a password" >&2; exit 1; }
+  as_root=(sudo -n)
 fi
-if dpkg -s ludora >/dev/null 2>&1; then echo "a ludora package is installed already: skipped"; exit 77; fi
+if dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qv '^not-installed$'; then
+  echo "a $package package is installed already: remove it first (apt-get purge $package)" >&2
+  exit 1
+fi
+work=$(mktemp -d)
+apt_get() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@"; }
+cleanup() {
+  apt_get purge "$package" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
+echo "== the package"
 (cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/ludora_*_*.deb | head -n 1)
-trap '"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q ludora >/dev/null 2>&1 || true' EXIT
-"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" >/dev/null
+deb=$(ls "$build"/${package}_*_*.deb)
+dpkg-deb --field "$deb" Package Version Section Maintainer Depends
 
+echo "== lintian"
+# Errors and warnings fail; informational tags are only shown.
+if ! lintian --fail-on error,warning --display-info "$deb" 2>/dev/null >"$work/lintian.txt"; then
+  cat "$work/lintian.txt" >&2
+  echo "lintian reports errors or warnings" >&2
+  exit 1
+fi
+cat "$work/lintian.txt"
+
+echo "== install"
+find /usr -xdev | sort >"$work/usr-before.txt"
+apt_get install --no-install-recommends "$deb" >/dev/null
+dpkg -L "$package" | sort >"$work/installed.txt"
 test -x /usr/bin/ludora
-desktop-file-validate /usr/share/applications/com.oru.desktop.desktop
-appstreamcli validate --no-net --explain /usr/share/metainfo/com.oru.desktop.metainfo.xml >/dev/null
-test -f /usr/share/icons/hicolor/256x256/apps/com.oru.desktop.png
+desktop-file-validate /usr/share/applications/$app_id.desktop
+appstreamcli validate --no-net --explain /usr/share/metainfo/$app_id.metainfo.xml >/dev/null
+test -f /usr/share/icons/hicolor/256x256/apps/$app_id.png
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+  /usr/share/doc/$package/copyright
+zcat /usr/share/doc/$package/changelog.gz | head -n 1 |
+  grep -q "^$package ($(dpkg-deb --field "$deb" Version)) "
 
+echo "== man ludora"
+# Rendered as man shows it, with groff's warnings on: a warning fails.
+MANWIDTH=80 man --warnings -l /usr/share/man/man1/ludora.1.gz 2>"$work/man.err" | tee "$work/man.txt"
+if [ -s "$work/man.err" ]; then
+  cat "$work/man.err" >&2
+  exit 1
+fi
+for heading in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "EXIT STATUS" BUGS; do
+  grep -q "^$heading\$" "$work/man.txt" || { echo "the manual page has no $heading section" >&2; exit 1; }
+done
+
+echo "== the installed program"
 LUDORA_BIN=/usr/bin/ludora node --test --test-reporter=spec "$here/installed.test.js"
+
+echo "== remove"
+apt_get purge "$package" >/dev/null
+if [ -n "$(dpkg -L "$package" 2>/dev/null)" ]; then
+  echo "dpkg still lists files of $package" >&2
+  exit 1
+fi
+while read -r path; do
+  if [ -e "$path" ] && [ ! -d "$path" ]; then echo "left behind: $path" >&2; exit 1; fi
+done <"$work/installed.txt"
+# Nothing new in /usr that no package owns (other packages that apt pulled in stay).
+find /usr -xdev | sort >"$work/usr-after.txt"
+left=()
+while read -r path; do
+  dpkg -S "$path" >/dev/null 2>&1 || left+=("$path")
+done < <(comm -13 "$work/usr-before.txt" "$work/usr-after.txt")
+if [ "${#left[@]}" -gt 0 ]; then
+  printf 'left in /usr: %s\n' "${left[@]}" >&2
+  exit 1
+fi
+echo "installed, checked, started and removed cleanly"

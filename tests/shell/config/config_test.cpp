@@ -76,9 +76,10 @@ TEST(BuiltinConfig, BuildInputsAndPackage) {
   EXPECT_FALSE(c.build.dev_url);
   EXPECT_EQ(c.build.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                                      "icons/icon.icns", "icons/icon.ico"}));
-  EXPECT_EQ(c.package.package_name, "oru-desktop");
+  // The Debian package's name and maintainer: one identity for the program and its package.
+  EXPECT_EQ(c.package.package_name, "ludora");
   EXPECT_EQ(c.package.description, "Ludora — настольные и карточные игры онлайн");
-  EXPECT_EQ(c.package.authors.size(), 1u);
+  EXPECT_EQ(c.package.authors, std::vector<std::string>{"Ludora desktop developers"});
 }
 
 TEST(SemanticVersion, ReadsMajorMinorPatch) {

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Validates the desktop entry and the AppStream metainfo, and checks that they name each other and the icon
-# and that the entry's comment is the package description.
-# Usage: check-linux-entries.sh <package description>
+# Validates the desktop entry and the AppStream metainfo as the build writes them, and checks that they
+# carry the program's identity, name each other and the icon, and that the entry's comment is the
+# package description.
+# Usage: check-linux-entries.sh <desktop entry> <metainfo>
 set -euo pipefail
-description=$1
+entry=$1
+metainfo=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
-linux=$root/shell/linux
 app_id=com.oru.desktop
-entry=$linux/$app_id.desktop
-metainfo=$linux/$app_id.metainfo.xml
+description="Ludora — настольные и карточные игры онлайн"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,6 +22,11 @@ appstreamcli validate --no-net "$metainfo"
 failed=0
 fail() { echo "check-linux-entries.sh: $*" >&2; failed=1; }
 value() { sed -n "s/^$1=//p" "$entry"; }
+[ "$(basename "$entry")" = "$app_id.desktop" ] || fail "the desktop entry is not named $app_id.desktop"
+[ "$(basename "$metainfo")" = "$app_id.metainfo.xml" ] || fail "the metainfo is not named $app_id.metainfo.xml"
+if grep -n '@[A-Z_]*@' "$entry" "$metainfo"; then fail "a value was left unfilled"; fi
+[ "$(value Name)" = Ludora ] || fail "Name is not Ludora"
+[ "$(value Exec)" = ludora ] || fail "Exec is not ludora"
 [ "$(value Comment)" = "$description" ] || fail "Comment is not the package description \"$description\""
 [ "$(value Icon)" = "$app_id" ] || fail "Icon is not $app_id"
 [ "$(value StartupWMClass)" = "$app_id" ] || fail "StartupWMClass is not $app_id"
@@ -30,4 +35,6 @@ value() { sed -n "s/^$1=//p" "$entry"; }
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $app_id.desktop"
 grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo id is not $app_id"
+grep -q '<name>Ludora</name>' "$metainfo" || fail "the metainfo name is not Ludora"
+grep -q '<release version="0.1.0" date="[0-9-]*"/>' "$metainfo" || fail "the metainfo's release is not 0.1.0"
 exit "$failed"
