@@ -14,9 +14,9 @@ oru::content::ContentPolicy program_policy() {
   const auto made = oru::config::make_builtin_context();
   oru::content::ContentPolicy policy;
   policy.window_origin = std::string(oru::content::kLocalOrigin);
-  if (made.context) {
-    policy.csp = made.context->config.security.csp;
-    policy.extra_headers = made.context->config.security.headers;
+  if (made) {
+    policy.csp = made->config.security.csp;
+    policy.extra_headers = made->config.security.headers;
   }
   return policy;
 }

@@ -108,8 +108,8 @@ std::optional<SemanticVersion> parse_semantic_version(std::string_view text) {
   return v;
 }
 
-ContextResult make_context(std::string_view config_doc, std::string_view capability_doc,
-                           std::string_view permissions_doc) {
+Result<ConfigContext> make_context(std::string_view config_doc, std::string_view capability_doc,
+                                   std::string_view permissions_doc) {
   try {
     const json doc = json::parse(config_doc);
     ConfigContext ctx;
@@ -117,7 +117,7 @@ ContextResult make_context(std::string_view config_doc, std::string_view capabil
     c.product_name = doc.at("productName").get<std::string>();
     const auto version_text = doc.at("version").get<std::string>();
     auto version = parse_semantic_version(version_text);
-    if (!version) return {std::nullopt, "invalid version \"" + version_text + "\""};
+    if (!version) return error("invalid version \"" + version_text + "\"");
     c.version = *version;
     c.identifier = doc.at("identifier").get<std::string>();
 
@@ -143,13 +143,13 @@ ContextResult make_context(std::string_view config_doc, std::string_view capabil
     read_optional(pkg, "authors", c.package.authors);
 
     ctx.grants = read_grants(json::parse(capability_doc), json::parse(permissions_doc));
-    return {std::move(ctx), {}};
+    return ctx;
   } catch (const std::exception& e) {
-    return {std::nullopt, e.what()};
+    return error(e.what());
   }
 }
 
-ContextResult make_builtin_context() {
+Result<ConfigContext> make_builtin_context() {
   return make_context(embedded::kConfigDocument, embedded::kCapabilityDocument, embedded::kPermissionsDocument);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/access.h"
+#include "result/result.h"
 
 namespace oru::config {
 
@@ -79,19 +80,15 @@ struct ConfigContext {
   Grants grants;
 };
 
-struct ContextResult {
-  std::optional<ConfigContext> context;
-  std::string error;  // set when context is empty
-};
-
 std::optional<SemanticVersion> parse_semantic_version(std::string_view text);
 
-// Builds the context from document texts (used by tests with documents of their own).
-ContextResult make_context(std::string_view config_doc, std::string_view capability_doc,
-                           std::string_view permissions_doc);
+// Builds the context from document texts (used by tests with documents of their own); the
+// error says what is wrong with them.
+Result<ConfigContext> make_context(std::string_view config_doc, std::string_view capability_doc,
+                                   std::string_view permissions_doc);
 
 // Builds the context from the documents compiled into the program.
-ContextResult make_builtin_context();
+Result<ConfigContext> make_builtin_context();
 
 // First window entry with exactly this label, in configured order.
 const WindowEntry* find_window_entry(const AppConfig& config, std::string_view label);

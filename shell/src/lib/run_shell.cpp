@@ -29,8 +29,8 @@ void run_program(shell::Builder builder, int argc, char** argv) {
   std::string thread_error;
   const bool ran = run_on_thread_with_stack(kContextThreadStack, [&context] {
     auto made = config::make_builtin_context();
-    if (!made.context) fatal_stop("the generated configuration context failed during creation", made.error);
-    context = std::move(made.context);
+    if (!made) fatal_stop("the generated configuration context failed during creation", made.error());
+    context = std::move(made).value();
   }, thread_error);
   if (!ran) fatal_stop("unable to create thread with 8MiB stack", thread_error);
 

@@ -13,8 +13,8 @@ namespace oru::config {
 namespace {
 
 const Grants& builtin_grants() {
-  static const ContextResult result = make_builtin_context();
-  return result.context.value().grants;
+  static const Result<ConfigContext> result = make_builtin_context();
+  return result.value().grants;
 }
 
 // The commands that the nine default sets of the core groups grant, written out by group.
@@ -140,13 +140,13 @@ TEST(DecideAccess, OverTheBuiltinGrants) {
 
 // A grant that lists web views and uses a wildcard window pattern, built from documents of the test's own.
 TEST(DecideAccess, WebViewLabelsAndWildcardsOfAGrantMustAllMatch) {
-  const ContextResult result = make_context(
+  const Result<ConfigContext> result = make_context(
       R"({"productName":"P","version":"1.0.0","identifier":"x.y","app":{"windows":[]},
           "build":{"contentDir":"c"},"package":{"packageName":"p","description":"d"}})",
       R"({"local":false,"windows":["game-*"],"webviews":["board"],"permissions":["s"]})",
       R"({"sets":{"s":["p"]},"permissions":{"p":["window",["title"]]}})");
-  ASSERT_TRUE(result.context) << result.error;
-  const Grants& grants = result.context->grants;
+  ASSERT_TRUE(result) << result.error();
+  const Grants& grants = result->grants;
   const std::string key = "plugin:window|title";
   EXPECT_EQ(decide_access(grants, key, {false, "game-1", "board"}), AccessVerdict::RunShellCommand);
   EXPECT_EQ(decide_access(grants, key, {true, "game-", "board"}), AccessVerdict::RunShellCommand);

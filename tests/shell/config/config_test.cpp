@@ -10,9 +10,9 @@ namespace oru::config {
 namespace {
 
 const AppConfig& builtin() {
-  static const ContextResult result = make_builtin_context();
-  EXPECT_TRUE(result.context) << result.error;
-  return result.context.value().config;
+  static const Result<ConfigContext> result = make_builtin_context();
+  EXPECT_TRUE(result) << result.error();
+  return result.value().config;
 }
 
 TEST(BuiltinConfig, Identity) {
@@ -118,12 +118,12 @@ std::string config_with_version(const std::string& version) {
 }
 
 TEST(MakeContext, ABadVersionTextFailsTheContext) {
-  const ContextResult bad = make_context(config_with_version("0.1"), kCapability, kCatalogue);
-  EXPECT_FALSE(bad.context);
-  EXPECT_EQ(bad.error, "invalid version \"0.1\"");
-  const ContextResult good = make_context(config_with_version("2.3.4"), kCapability, kCatalogue);
-  ASSERT_TRUE(good.context) << good.error;
-  EXPECT_EQ(good.context->config.version.minor, 3u);
+  const Result<ConfigContext> bad = make_context(config_with_version("0.1"), kCapability, kCatalogue);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error(), "invalid version \"0.1\"");
+  const Result<ConfigContext> good = make_context(config_with_version("2.3.4"), kCapability, kCatalogue);
+  ASSERT_TRUE(good) << good.error();
+  EXPECT_EQ(good->config.version.minor, 3u);
 }
 
 TEST(MakeContext, BrokenDocumentsGiveAnErrorNotACrash) {
@@ -139,9 +139,9 @@ TEST(MakeContext, BrokenDocumentsGiveAnErrorNotACrash) {
       {config, R"({"local":true,"windows":["main"],"permissions":["s"]})", R"({"sets":{"s":["s"]},"permissions":{}})"},
   };
   for (const auto& c : cases) {
-    const ContextResult r = make_context(c.config, c.capability, c.catalogue);
-    EXPECT_FALSE(r.context) << c.config << " / " << c.capability << " / " << c.catalogue;
-    EXPECT_FALSE(r.error.empty());
+    const Result<ConfigContext> r = make_context(c.config, c.capability, c.catalogue);
+    ASSERT_FALSE(r) << c.config << " / " << c.capability << " / " << c.catalogue;
+    EXPECT_FALSE(r.error().empty());
   }
 }
 

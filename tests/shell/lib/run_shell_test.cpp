@@ -94,7 +94,7 @@ TEST(StartUpDeathTest, FailingExtensionStopsWithTheRunningApplicationMessage) {
 
 TEST(StartUp, ExtensionsAreSetUpInOrderAndAFailureStopsTheRest) {
   std::vector<std::string> order;
-  auto built = shell::build_application(builder_with(&order, true), *config::make_builtin_context().context,
+  auto built = shell::build_application(builder_with(&order, true), config::make_builtin_context().value(),
                                         {fake_argc, fake_argv});
   EXPECT_FALSE(built.app);
   EXPECT_EQ(built.error, "second: boom");
