@@ -47,8 +47,15 @@ function handle(req, res, port) {
     res.end(page('Ludora — нет страницы', '<h1>Нет такой страницы</h1>'));
     return;
   }
+  const made = make(url);
+  // A page may also be a whole answer: { status, headers, body }.
+  if (typeof made === 'object') {
+    res.writeHead(made.status, made.headers || {});
+    res.end(made.body || '');
+    return;
+  }
   res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-  res.end(make(url));
+  res.end(made);
 }
 
 function start(portList, extraPages) {

@@ -61,6 +61,20 @@ const pages = {
 <a id="blank-about" target="_blank" href="about:blank">about</a>
 <a id="blank-other" target="_blank" href="${OTHER}games">другой порт</a>`),
 
+  // A frame of another origin that tries to open windows by itself as it loads.
+  '/frame-opens': () => html('Рамка открывает', `
+<a id="blank-clicked" target="_blank" href="${OTHER}clicked">другой порт</a>
+<iframe id="frame" src="${OTHER}opens" width="600" height="200"></iframe>
+<script>window.addEventListener('message', (e) => { if (e.data === 'opened') document.body.dataset.opened = '1'; });</script>`),
+  '/opens': () => html('Открывает', `<script>
+for (let i = 0; i < 5; i++) window.open('${OTHER}popup/' + i);
+parent.postMessage('opened', '*');
+</script>`),
+
+  // A site page with a frame of another origin that may use the microphone and the camera.
+  '/mic-frame': () => html('Микрофон в рамке', `
+<iframe id="frame" src="${OTHER}inner" allow="microphone; camera" width="600" height="200"></iframe>`),
+
   // The title changes five times, a few timer turns apart, then becomes empty.
   '/titles': () => html('Ход 0', `
 <a id="failing" href="${OTHER}failing">наружу</a>
@@ -218,7 +232,7 @@ test('about:, data:, file:, javascript: and unknown schemes go nowhere, silently
   }
 });
 
-test('new windows: never a second one; a site page loads in the main window, an external address goes to the system\'s handler, anything else goes nowhere', async () => {
+test('new windows the user asks for: never a second one; a site page loads in the main window, an external address goes to the system\'s handler, anything else goes nowhere', async () => {
   const home = h.makeHome();
   const site = await h.startSite(pages);
   const app = await h.startApp(display.display, home);
@@ -240,18 +254,22 @@ test('new windows: never a second one; a site page loads in the main window, an 
     await page.click('#blank-site');
     await shows(`${SITE}games?via=link`);
     await stillOneWindow();
+    // Script run while the user acts (a click or key press is being handled).
+    const asked = (expression) => page.evaluate(expression, { userGesture: true });
     await openWindows();
-    await page.evaluate("void window.open('/games?via=script')");
+    await asked("void window.open('/games?via=script')");
     await shows(`${SITE}games?via=script`);
     await stillOneWindow();
 
     await openWindows();
     const doc = await page.evaluate('window.doc = Math.random()');
-    await page.evaluate("window.open('app://localhost/'); window.open('about:blank'); void window.open('')");
+    for (const address of ['app://localhost/', 'about:blank', '']) await asked(`void window.open('${address}')`);
     await page.click('#blank-local');
     await page.click('#blank-about');
+    // A page that opens windows by itself gets none of them, of any kind.
+    await page.evaluate(`for (const a of ['/games?via=unasked', '${OTHER}unasked', 'mailto:unasked@ludora.example']) void window.open(a)`);
     // A marker that does reach the opener: everything before it has been judged.
-    await page.evaluate(`void window.open('${OTHER}marker')`);
+    await asked(`void window.open('${OTHER}marker')`);
     await h.waitFor(() => home.openerCalls().length > 0, { what: 'the marker' });
     await h.sleep(SETTLE_MS);
     assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`]]);
@@ -260,7 +278,7 @@ test('new windows: never a second one; a site page loads in the main window, an 
 
     await page.click('#blank-other');
     await h.waitFor(() => home.openerCalls().length > 1, { what: 'the link\'s address' });
-    await page.evaluate("void window.open('MAILTO:team@ludora.example')");
+    await asked("void window.open('MAILTO:team@ludora.example')");
     await h.waitFor(() => home.openerCalls().length > 2, { what: 'the mail address' });
     assert.deepEqual(home.openerCalls().slice(1), [[`${OTHER}games`], ['mailto:team@ludora.example']]);
     assert.equal(await page.evaluate('window.doc'), doc);
@@ -280,7 +298,7 @@ test('new windows: never a second one; a site page loads in the main window, an 
     const burst = Array.from({ length: 49 }, (_, i) => kinds[i % kinds.length](i));
     burst.push([`${SITE}games?via=burst`]);
     const before = home.openerCalls().length;
-    await page.evaluate(`for (const a of ${JSON.stringify(burst.map(([a]) => a))}) void window.open(a)`);
+    for (const [address] of burst) await asked(`void window.open(${JSON.stringify(address)})`);
     const external = burst.filter((b) => b.length === 2).map(([, normal]) => [normal]);
     await shows(`${SITE}games?via=burst`);
     await h.waitFor(() => home.openerCalls().length >= before + external.length, { what: 'the burst\'s hand-overs' });
@@ -289,6 +307,57 @@ test('new windows: never a second one; a site page loads in the main window, an 
     assert.deepEqual(order(home.openerCalls().slice(before)), order(external));
     await stillOneWindow();
     assert.equal(app.child.exitCode, null);
+    assert.deepEqual(h.programLines(app.stderr), []);
+  } finally {
+    await h.stopApp(app);
+    await site.stop();
+    home.remove();
+  }
+});
+
+test('a frame of another origin that opens windows by itself starts nothing; a click on a link for a new window still hands over once', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const app = await h.startApp(display.display, home);
+  try {
+    const page = await h.bareSession(app, (u) => u.startsWith(SITE));
+    await page.evaluate(`location.href = '${SITE}frame-opens'`);
+    await h.waitFor(async () => (await page.evaluate('document.body && document.body.dataset.opened')) === '1',
+      { what: 'the frame\'s five window.open calls' });
+    // A marker that does reach the opener: everything before it has been judged.
+    await page.click('#blank-clicked');
+    await h.waitFor(() => home.openerCalls().length > 0, { what: 'the clicked link' });
+    await h.sleep(SETTLE_MS);
+    assert.deepEqual(home.openerCalls(), [[`${OTHER}clicked`]]);
+    assert.equal(await page.url(), `${SITE}frame-opens`);
+    oneWindow();
+    assert.deepEqual(h.programLines(app.stderr), []);
+  } finally {
+    await h.stopApp(app);
+    await site.stop();
+    home.remove();
+  }
+});
+
+test('the microphone goes to the site\'s own frames while a site page is shown: not to a frame of another origin, not to a local page whose move to the site got no content', async () => {
+  const home = h.makeHome();
+  let noContentSent;
+  const noContent = new Promise((resolve) => { noContentSent = resolve; });
+  // The site's root answers 204: the splash page's move to it commits nothing.
+  const site = await h.startSite({ ...pages, '/': () => { noContentSent(); return { status: 204 }; } });
+  const app = await h.startApp(display.display, home);
+  try {
+    const splash = await h.mainPage(app, (u) => u.startsWith('app://localhost/'));
+    await noContent;
+    assert.equal(await askForDevices(splash, { audio: true }), 'denied: NotAllowedError');
+    assert.ok(splash.url().startsWith('app://localhost/'), splash.url());
+
+    await splash.evaluate((to) => { location.href = to; }, `${SITE}mic-frame`);
+    const page = await h.mainPage(app, (u) => u === `${SITE}mic-frame`);
+    const frame = await h.waitFor(() => page.frames().find((f) => f.url() === `${OTHER}inner`), { what: 'the frame' });
+    assert.equal(await askForDevices(frame, { audio: true }), 'denied: NotAllowedError');
+    assert.equal(await askForDevices(frame, { video: true }), 'denied: NotAllowedError');
+    assert.equal(await askForDevices(page, { audio: true }), 'allowed');
     assert.deepEqual(h.programLines(app.stderr), []);
   } finally {
     await h.stopApp(app);

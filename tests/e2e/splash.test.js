@@ -58,6 +58,16 @@ function recordSplashStates() {
   }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
 }
 
+// Installed into every new document before its scripts run: whether the page's world holds a
+// `qt` object at its start, and whatever is put there later.
+function watchForTransport() {
+  window.__qtAtStart = typeof window.qt;
+  window.__qtLater = [];
+  Object.defineProperty(window, 'qt', {
+    configurable: true, get: () => undefined, set: (value) => { window.__qtLater.push(typeof value); },
+  });
+}
+
 const splashLog = (page) => page.evaluate(() => window.__splashLog || []);
 const isConnecting = (s, texts) => s.status === texts.connecting && s.hintHidden && s.retryHidden;
 const isOffline = (s, texts) => s.status === texts.offline && !s.hintHidden && !s.retryHidden;
@@ -107,9 +117,10 @@ function invokeAll(page, calls) {
   })), calls);
 }
 
-// A client of the page's raw channel transport that speaks the channel's JSON messages
+// A client of the bridge's raw channel transport that speaks the channel's JSON messages
 // directly: 3 init, 4 idle, 6 invoke a method, 7 connect to a signal, 9 set a property,
-// 10 response, 1 signal. Installed as window.rawChannel().
+// 10 response, 1 signal. Installed as window.rawChannel() in the bridge's own world, which
+// no page script reaches (see inBridgeWorld).
 function installRawChannel() {
   window.rawChannel = async () => {
     const transport = qt.webChannelTransport;
@@ -142,18 +153,47 @@ function installRawChannel() {
       shell,
       send: (text) => transport.send(text),
       request,
-      // Invokes the bridge's invoke slot and waits for its answer signal.
-      async invoke(callId, name, args = '{}') {
-        await request({ type: 6, object: 'shell', method: method('invoke'), args: [callId, name, args] });
+      // Takes the bridge over for calls marked `mark` (the bridge serves one document's mark).
+      attach: (mark) => request({ type: 6, object: 'shell', method: method('attach'), args: [mark] }),
+      // Invokes the bridge's invoke slot under `mark` and waits for its answer signal.
+      async invoke(mark, callId, name, args = '{}') {
+        await request({ type: 6, object: 'shell', method: method('invoke'), args: [mark, callId, name, args] });
         for (;;) {
-          const s = signals.find((x) => x.signal === answered && x.args[0] === callId);
-          if (s) return { ok: s.args[1], payload: s.args[2] };
+          const s = signals.find((x) => x.signal === answered && x.args[0] === mark && x.args[1] === callId);
+          if (s) return { ok: s.args[2], payload: s.args[3] };
           await new Promise((r) => setTimeout(r, 20));
         }
       },
       method,
     };
   };
+}
+
+// Runs `fn(...args)` in the bridge's own world of the page's top-level document: the world that
+// holds the channel's transport. Pages never reach it; DevTools does.
+async function inBridgeWorld(page, fn, ...args) {
+  const cdp = await page.target().createCDPSession();
+  try {
+    const contexts = [];
+    cdp.on('Runtime.executionContextCreated', ({ context }) => contexts.push(context));
+    await cdp.send('Runtime.enable');
+    const holdsTransport = async (context) => (await cdp.send('Runtime.evaluate', {
+      expression: "typeof qt === 'object' && typeof qt.webChannelTransport === 'object'",
+      contextId: context.id, returnByValue: true,
+    })).result.value === true;
+    const world = await h.waitFor(async () => {
+      for (const context of contexts) if (await holdsTransport(context)) return context;
+      return null;
+    }, { what: 'the bridge world' });
+    const { result, exceptionDetails } = await cdp.send('Runtime.callFunctionOn', {
+      functionDeclaration: fn.toString(), executionContextId: world.id,
+      arguments: args.map((value) => ({ value })), returnByValue: true, awaitPromise: true,
+    });
+    if (exceptionDetails) throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
+    return result.value;
+  } finally {
+    await cdp.detach();
+  }
 }
 
 let display;
@@ -278,6 +318,25 @@ describe('the site does not answer; Russian preferred language', () => {
     assert.deepEqual(order, [['name', 'Ludora'], ['check_site', false]]);
   });
 
+  it('an answer meant for a document that is gone reaches no later document', async () => {
+    // Every answer that reaches a document, by call id, in order.
+    await page.evaluateOnNewDocument(() => {
+      window.__answerIds = [];
+      document.addEventListener('ludora-bridge-answer', (e) => window.__answerIds.push(JSON.parse(e.detail)[0]));
+    });
+    // A check under call id 2, which the silent site keeps for 3 s; meanwhile a new document
+    // takes this one's place and makes its own calls 1 (site_url) and 2 (check_site).
+    await page.evaluate(() => {
+      document.dispatchEvent(new CustomEvent('ludora-bridge-call', { detail: JSON.stringify([2, 'check_site', '{}']) }));
+    });
+    await page.reload();
+    const { i } = await waitForState(page, entersOffline(texts), 'the new document offline');
+    // The next attempt's first answer: by then an answer to the old call would have come too.
+    await waitForState(page, (s) => isConnecting(s, texts), 'the next attempt', 0, i);
+    await h.waitFor(() => page.evaluate(() => window.__answerIds.length > 2), { what: 'the next attempt\'s answers' });
+    assert.deepEqual((await page.evaluate(() => window.__answerIds)).slice(0, 3), [1, 2, 3]);
+  });
+
   it('garbage through the bridge gets refusals, and the bridge keeps working', async () => {
     const huge = 'x'.repeat(1 << 20);
     const results = await invokeAll(page, [
@@ -311,32 +370,6 @@ describe('the site does not answer; Russian preferred language', () => {
     assert.deepEqual(unconvertible[0], ['rejected', 'Command undefined not found']);
     for (const [how] of unconvertible.slice(1)) assert.equal(how, 'rejected');
 
-    // The raw transport: broken messages, wrong argument types, unknown objects and
-    // methods, arguments that are not JSON.
-    await page.evaluate(installRawChannel);
-    const raw = await page.evaluate(async () => {
-      const c = await window.rawChannel();
-      for (const text of ['', '{', 'null', '[]', '"x"', '{"type":6}', '{"type":6,"object":"nobody","method":1,"args":[]}',
-        '{"type":6,"object":"shell","method":99999,"args":[]}', '{"type":6,"object":"shell","method":-1,"args":[]}',
-        '{"type":9,"object":"shell","property":42,"value":1}', '{"type":7,"object":"shell","signal":-5}',
-        '{"type":8,"object":"shell","signal":12345}', '{"type":1234}'])
-        c.send(text);
-      const inv = c.method('invoke');
-      c.send(JSON.stringify({ type: 6, object: 'shell', method: inv, args: ['x', {}, []] }));
-      c.send(JSON.stringify({ type: 6, object: 'shell', method: inv, args: [1] }));
-      c.send(JSON.stringify({ type: 6, object: 'shell', method: inv, args: 'not a list' }));
-      return [
-        await c.invoke(501, 'site_url', '{not json'),
-        await c.invoke(502, 'plugin:window|inner_size', '\u0000'),
-        await c.invoke(503, 'nope', '[[[['),
-      ];
-    });
-    assert.deepEqual(raw, [
-      { ok: true, payload: JSON.stringify(h.SITE_URL) },
-      { ok: true, payload: JSON.stringify(await page.evaluate(() => ({ height: innerHeight, width: innerWidth }))) },
-      { ok: false, payload: 'Command nope not found' },
-    ]);
-
     // A burst of 1000 calls: every one settles with its own answer.
     const burst = await page.evaluate(async () => {
       const names = ['nope', 'plugin:window|set_title', 'site_url', 'plugin:app|name'];
@@ -353,6 +386,42 @@ describe('the site does not answer; Russian preferred language', () => {
       [`2:${h.SITE_URL}`]: 250,
       '3:Ludora': 250,
     });
+
+    // The raw transport in the bridge's world: broken messages, wrong argument types, unknown
+    // objects and methods, arguments that are not JSON, calls under a mark of nobody's.
+    await inBridgeWorld(page, installRawChannel);
+    const raw = await inBridgeWorld(page, async () => {
+      const c = await window.rawChannel();
+      for (const text of ['', '{', 'null', '[]', '"x"', '{"type":6}', '{"type":6,"object":"nobody","method":1,"args":[]}',
+        '{"type":6,"object":"shell","method":99999,"args":[]}', '{"type":6,"object":"shell","method":-1,"args":[]}',
+        '{"type":9,"object":"shell","property":42,"value":1}', '{"type":7,"object":"shell","signal":-5}',
+        '{"type":8,"object":"shell","signal":12345}', '{"type":1234}'])
+        c.send(text);
+      const inv = c.method('invoke');
+      c.send(JSON.stringify({ type: 6, object: 'shell', method: inv, args: ['x', {}, []] }));
+      c.send(JSON.stringify({ type: 6, object: 'shell', method: inv, args: [1] }));
+      c.send(JSON.stringify({ type: 6, object: 'shell', method: inv, args: 'not a list' }));
+      c.send(JSON.stringify({ type: 6, object: 'shell', method: c.method('attach'), args: [{}] }));
+      // A call under a mark that is not the document's gets no answer; the one after it does.
+      const stray = c.invoke('nobody', 500, 'site_url').then(() => 'answered');
+      await c.attach('raw');
+      const answers = [
+        await c.invoke('raw', 501, 'site_url', '{not json'),
+        await c.invoke('raw', 502, 'plugin:window|inner_size', '\u0000'),
+        await c.invoke('raw', 503, 'nope', '[[[['),
+      ];
+      return [await Promise.race([stray, Promise.resolve('none')]), ...answers];
+    });
+    assert.deepEqual(raw, [
+      'none',
+      { ok: true, payload: JSON.stringify(h.SITE_URL) },
+      { ok: true, payload: JSON.stringify(await page.evaluate(() => ({ height: innerHeight, width: innerWidth }))) },
+      { ok: false, payload: 'Command nope not found' },
+    ]);
+    // The raw client took the bridge over; a new document attaches its own again.
+    await page.reload();
+    await h.waitFor(() => page.evaluate(() => typeof window.__LUDORA__ === 'object'), { what: 'the new document' });
+    assert.deepEqual(await invokeAll(page, [['plugin:app|name']]), [{ ok: 'Ludora' }]);
   });
 
   it('answers every local address, however odd, from the store', async () => {
@@ -437,7 +506,7 @@ describe('English preferred language; the site comes up', () => {
     app = await h.startApp(display.display, home, { lang: 'en_US.UTF-8' });
     page = await h.mainPage(app, isLocal);
     await page.evaluateOnNewDocument(recordSplashStates);
-    await page.evaluateOnNewDocument(installRawChannel);
+    await page.evaluateOnNewDocument(watchForTransport);
     await page.reload();
   });
   after(async () => {
@@ -476,93 +545,54 @@ describe('English preferred language; the site comes up', () => {
     assert.equal(await page.evaluate(() => window.__sameDocument), true);
   });
 
-  it('a site page gets no interface, and its calls through the raw transport are refused', async () => {
-    assert.equal(await page.evaluate(() => typeof window.__LUDORA__), 'undefined');
-    const answers = await page.evaluate(async () => {
-      const c = await window.rawChannel();
-      const out = [];
-      let id = 1;
-      for (const name of ['site_url', 'check_site', 'plugin:app|name', 'plugin:window|inner_size', 'nope'])
-        out.push(await c.invoke(id++, name));
-      // Try to take the bridge apart: delete it, rename it.
-      out.push(await c.request({ type: 6, object: 'shell', method: c.method('deleteLater'), args: [] }));
-      const objectName = c.shell.properties.find((p) => p[1] === 'objectName')[0];
-      c.send(JSON.stringify({ type: 9, object: 'shell', property: objectName, value: 'taken' }));
-      out.push(await c.invoke(id++, 'site_url'));
-      return out;
-    });
-    assert.deepEqual(answers.slice(0, 5), [
-      { ok: false, payload: 'Command site_url not allowed by ACL' },
-      { ok: false, payload: 'Command check_site not allowed by ACL' },
-      { ok: false, payload: 'Command plugin:app|name not allowed by ACL' },
-      { ok: false, payload: 'Command plugin:window|inner_size not allowed by ACL' },
-      { ok: false, payload: 'Command nope not allowed by ACL' },
-    ]);
-    assert.deepEqual(answers[6], { ok: false, payload: 'Command site_url not allowed by ACL' });
+  it('a site page finds no bridge: no interface and no transport in its world, at any moment', async () => {
+    assert.equal(page.url(), h.SITE_URL);
+    const seen = await page.evaluate(() => ({
+      atStart: window.__qtAtStart, later: window.__qtLater, iface: typeof window.__LUDORA__,
+      frame: (() => {
+        const frame = document.body.appendChild(document.createElement('iframe'));
+        return typeof frame.contentWindow.qt;
+      })(),
+    }));
+    assert.deepEqual(seen, { atStart: 'undefined', later: [], iface: 'undefined', frame: 'undefined' });
   });
 
-  it('calls a site page sends while it hands over to a local page are refused, and the next local page is served', async () => {
-    // Record, in every new document, the answers that reach it for the site's calls.
-    await page.evaluateOnNewDocument(() => {
-      window.__strayAnswers = [];
-      const transport = window.qt && qt.webChannelTransport;
-      if (!transport) return;
-      let handler = transport.onmessage;
-      Object.defineProperty(transport, 'onmessage', {
-        configurable: true,
-        get: () => (message) => {
-          const data = JSON.parse(message.data);
-          if (data.type === 1 && data.args && data.args[0] >= 900000) window.__strayAnswers.push(data.args);
-          if (handler) handler(message);
-        },
-        set: (f) => { handler = f; },
-      });
-    });
+  it('back from the site to a local page, the bridge serves the local page again', async () => {
     await site.stop();
     site = null;
-    await page.evaluate(async () => {
-      const c = await window.rawChannel();
-      const method = c.method('invoke');
-      let id = 900000;
-      const send = () => {
-        id += 1;
-        c.send(JSON.stringify({ type: 6, object: 'shell', method, args: [id, 'plugin:app|name', '{}'], id }));
-      };
-      const burst = () => { for (let i = 0; i < 50; i++) send(); };
-      window.addEventListener('pagehide', burst);
-      window.addEventListener('unload', burst);
-      setTimeout(() => {
-        location.href = 'app://localhost/';
-        // Keep sending for a moment while the navigation runs.
-        const end = performance.now() + 300;
-        let last = 0;
-        while (performance.now() < end) {
-          if (performance.now() - last > 1) { last = performance.now(); send(); }
-        }
-      }, 0);
-    });
+    await page.evaluate(() => { location.href = 'app://localhost/'; });
     await h.waitFor(() => isLocal(page.url()), { what: 'the local page' });
     const { log, i } = await waitForState(page, entersOffline(texts), 'the local page offline');
     assert.equal(log[i].address, `127.0.0.1:${h.SITE_PORT}`, 'the local page got its answers');
-    const stray = await page.evaluate(() => window.__strayAnswers);
-    // This engine runs both documents in one renderer, so answers to the site's last calls
-    // arrive in the new document and show how they were judged. A call judged after the
-    // switch would be answered there too, with the local page's rights.
-    assert.ok(stray.length > 0, 'answers to the site page reached the new document');
-    for (const [, ok, payload] of stray) assert.deepEqual([ok, payload], [false, 'Command plugin:app|name not allowed by ACL']);
     assert.deepEqual(await invokeAll(page, [['plugin:app|name'], ['site_url']]), [
       { ok: 'Ludora' }, { ok: h.SITE_URL },
     ]);
+    // The transport stays in the bridge's world for local pages too.
+    assert.deepEqual(await page.evaluate(() => [window.__qtAtStart, window.__qtLater]), ['undefined', []]);
   });
 
-  it('only app://localhost is local: pages under other hosts of the scheme are refused', async () => {
-    for (const address of ['app://other/', 'app://localhost./']) {
+  it('only app://localhost is local: other hosts of the scheme are neither shown nor served', async () => {
+    const doc = await page.evaluate(() => { window.doc = Math.random(); return window.doc; });
+    const shown = page.url();
+    for (const address of ['app://other/', 'app://localhost./', 'app://app.localhost/', 'http://app.localhost/']) {
       await page.evaluate((a) => { location.href = a; }, address);
-      await h.waitFor(() => page.url() === address, { what: address });
-      // The interface is there (the scheme is the local one), but the shell judges the origin.
-      assert.deepEqual(await invokeAll(page, [['site_url'], ['plugin:app|name']]), [
-        { error: 'Command site_url not allowed by ACL' }, { error: 'Command plugin:app|name not allowed by ACL' },
-      ], address);
     }
+    // A marker that does reach the opener: everything before it has been judged.
+    const marker = `http://127.0.0.1:${h.OTHER_PORT}/marker`;
+    await page.evaluate((a) => { location.href = a; }, marker);
+    await h.waitFor(() => home.openerCalls().length > 0, { what: 'the marker' });
+    assert.deepEqual(home.openerCalls(), [[marker]]);
+    assert.equal(page.url(), shown);
+    assert.equal(await page.evaluate(() => window.doc), doc);
+    // Nor does the local content come out under another host of the scheme.
+    const answers = await page.evaluate(async () => Promise.all(['app://other/splash.css', 'app://localhost./'].map(
+      (address) => new Promise((resolve) => {
+        const x = new XMLHttpRequest();
+        x.open('GET', address);
+        x.onload = () => resolve(`status ${x.status}`);
+        x.onerror = () => resolve('refused');
+        x.send();
+      }))));
+    assert.deepEqual(answers, ['refused', 'refused']);
   });
 });

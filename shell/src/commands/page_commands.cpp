@@ -1,5 +1,6 @@
 #include "commands/page_commands.h"
 
+#include <exception>
 #include <nlohmann/json.hpp>
 
 #include "commands/reachability.h"
@@ -7,21 +8,37 @@
 
 namespace oru::commands {
 
+namespace {
+
+bool check_site() {
+  try {
+    return site_reachable(site::site_address());
+  } catch (...) {
+    return false;  // a check that cannot complete counts as unreachable
+  }
+}
+
+}  // namespace
+
+void answer_with(const shell::Responder& respond, const std::function<shell::CommandReply()>& job) {
+  try {
+    respond(job());
+  } catch (const std::exception& failure) {
+    respond({false, failure.what()});
+  } catch (...) {
+    respond({false, "unknown failure"});
+  }
+}
+
 bool handle_page_command(const shell::AppHandle& app, const shell::CommandRequest& request, shell::Responder respond) {
   if (request.name == "site_url") {
-    respond({true, nlohmann::json(url::href(site::site_address())).dump()});
+    answer_with(respond, [] { return shell::CommandReply{true, nlohmann::json(url::href(site::site_address())).dump()}; });
     return true;
   }
   if (request.name == "check_site") {
     shell::spawn_task(app, [app, respond] {
       shell::spawn_blocking(app, [respond] {
-        bool reachable = false;
-        try {
-          reachable = site_reachable(site::site_address());
-        } catch (...) {
-          // A check that cannot complete counts as unreachable.
-        }
-        respond({true, reachable ? "true" : "false"});
+        answer_with(respond, [] { return shell::CommandReply{true, check_site() ? "true" : "false"}; });
       });
     });
     return true;

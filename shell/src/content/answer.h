@@ -8,8 +8,7 @@
 
 namespace oru::content {
 
-// The local origin as the engine hands every local request over (also those it received
-// as http://app.localhost).
+// The local origin, the only form in which this engine serves local content.
 inline constexpr std::string_view kLocalOrigin = "app://localhost";
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;  // name, value; in order

@@ -29,7 +29,7 @@ shell::Extension guard_extension(LaterStartCallback on_later_start) {
       case GuardRole::Unguarded:
         return shell::success();
       case GuardRole::Failed:
-        return shell::failure(outcome.error);
+        return oru::error(outcome.error);
       case GuardRole::First:
         break;
     }
@@ -40,7 +40,7 @@ shell::Extension guard_extension(LaterStartCallback on_later_start) {
         on_later_start(app, start.arguments, start.working_directory);
       });
     });
-    if (!error.empty()) return shell::failure(error);
+    if (!error.empty()) return oru::error(error);
     shell::manage(app, std::move(held));
     return shell::success();
   };

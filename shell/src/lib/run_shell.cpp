@@ -35,8 +35,8 @@ void run_program(shell::Builder builder, int argc, char** argv) {
   if (!ran) fatal_stop("unable to create thread with 8MiB stack", thread_error);
 
   auto built = shell::build_application(std::move(builder), std::move(*context), {argc, argv});
-  if (!built.app) fatal_stop("error while running the application", built.error);
-  std::exit(shell::run_application(*built.app));
+  if (!built) fatal_stop("error while running the application", built.error());
+  std::exit(shell::run_application(*built));
 }
 
 }  // namespace oru

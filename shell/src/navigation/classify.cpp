@@ -5,21 +5,30 @@
 namespace oru::navigation {
 namespace {
 
-// The host of the local content origin where it is served over http or https.
+// The local content origin: the program's own scheme with this one host.
+constexpr std::string_view kLocalScheme = "app";
+constexpr std::string_view kLocalHost = "localhost";
+// The host under which other engines serve local content over http(s). This engine has no such
+// form, and *.localhost resolves to this machine: such an address is nobody's to show.
 constexpr std::string_view kLocalHttpHost = "app.localhost";
 // The site's own interface, which is handed to the system like any other web address.
 constexpr std::string_view kSiteApiPrefix = "/api/";
 
-bool is_local(const url::Url& address) {
-  if (address.scheme == "app") return true;
+bool is_local_http_form(const url::Url& address) {
   return (address.scheme == "http" || address.scheme == "https") && address.host &&
          url::serialize_host(*address.host) == kLocalHttpHost;
 }
 
 }  // namespace
 
+bool is_local_address(const url::Url& address) {
+  return address.scheme == kLocalScheme && address.host && !address.port &&
+         url::serialize_host(*address.host) == kLocalHost;
+}
+
 LinkClass classify_link(const url::Url& address, const url::Url& site) {
-  if (is_local(address)) return LinkClass::Local;
+  if (is_local_address(address)) return LinkClass::Local;
+  if (is_local_http_form(address)) return LinkClass::Blocked;
   if (url::origin(address) == url::origin(site) && !url::path_text(address).starts_with(kSiteApiPrefix)) {
     return LinkClass::Site;
   }

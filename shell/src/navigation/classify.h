@@ -13,6 +13,10 @@ enum class LinkClass { Local = 0, Site = 1, External = 2, Blocked = 3 };
 // failure, callable from any thread.
 LinkClass classify_link(const url::Url& address, const url::Url& site);
 
+// Whether `address` is on the local content origin. This engine serves local content
+// only under its own scheme, as app://localhost; no http(s) form of it exists here.
+bool is_local_address(const url::Url& address);
+
 // "Local", "Site", "External" or "Blocked".
 std::string_view to_string(LinkClass link_class);
 

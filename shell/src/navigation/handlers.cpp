@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "navigation/policy.h"
 #include "navigation/system_opener.h"
-#include "site/site_address.h"
 
 namespace oru::navigation {
 
@@ -15,26 +13,7 @@ struct BrowserOpener {
   std::function<std::optional<std::string>(const std::string&)> open;
 };
 
-NavigationEffects effects_for(const shell::AppHandle& app) {
-  return {[app](const url::Url& a) { open_in_browser(app, a); },
-          [app](const url::Url& a) { open_in_main_window(app, a); }};
-}
-
 }  // namespace
-
-std::function<shell::NavigationDecision(const url::Url&)> navigation_handler(shell::AppHandle app, OnSite on_site) {
-  return [effects = effects_for(app), on_site](const url::Url& address) {
-    return judge_navigation(address, site::site_address(), *on_site, effects) == Verdict::Allow
-               ? shell::NavigationDecision::Allow
-               : shell::NavigationDecision::Cancel;
-  };
-}
-
-std::function<void(const url::Url&)> new_window_handler(shell::AppHandle app) {
-  return [effects = effects_for(app)](const url::Url& address) {
-    judge_new_window(address, site::site_address(), effects);
-  };
-}
 
 void open_in_browser(const shell::AppHandle& app, const url::Url& address) {
   shell::spawn_blocking(app, [app, text = url::href(address)] {

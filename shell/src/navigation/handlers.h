@@ -1,17 +1,9 @@
 #pragma once
-// The main web view's navigation and new-window handlers, and the hand-over of
-// addresses to the system.
-#include <atomic>
-#include <memory>
-
+// The hand-overs that the navigation decisions ask for: to the system's default handler
+// and to the main window.
 #include "window_shell/shell.h"
 
 namespace oru::navigation {
-
-using OnSite = std::shared_ptr<std::atomic<bool>>;
-
-std::function<shell::NavigationDecision(const url::Url&)> navigation_handler(shell::AppHandle app, OnSite on_site);
-std::function<void(const url::Url&)> new_window_handler(shell::AppHandle app);
 
 // Serialises the address and hands it to the system's default handler on the
 // blocking pool; returns at once. A failure is one line on standard error.

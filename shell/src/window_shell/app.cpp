@@ -51,7 +51,7 @@ void shut_down(AppState& s) {
 
 AppHandle handle_of(const std::shared_ptr<AppState>& state) { return AppHandle{state}; }
 
-AppResult build_application(Builder builder, config::ConfigContext context, ProcessInfo process) {
+Result<AppHandle> build_application(Builder builder, config::ConfigContext context, ProcessInfo process) {
   auto state = std::make_shared<AppState>();
   state->context = std::move(context);
   state->process = process;
@@ -79,13 +79,13 @@ AppResult build_application(Builder builder, config::ConfigContext context, Proc
   AppHandle app = handle_of(state);
   for (const auto& ext : state->builder.extensions) {
     if (!ext.setup) continue;
-    Status st = ext.setup(app, state->context.config);
-    if (!st.ok) return {std::nullopt, ext.name + ": " + st.error};
+    Status set_up = ext.setup(app, state->context.config);
+    if (!set_up) return error(ext.name + ": " + set_up.error());
   }
   state->qt_app = std::make_unique<QApplication>(state->process.argc, state->process.argv);
   state->qt_app->setWindowIcon(default_window_icon(state->context.config));
   install_quit_signals(*state->qt_app);
-  return {app, {}};
+  return app;
 }
 
 int run_application(const AppHandle& app) {
@@ -94,8 +94,8 @@ int run_application(const AppHandle& app) {
   QTimer::singleShot(0, s.ui_context.data(), [app] {
     const SetupStep& step = app.state->builder.setup_step;
     if (!step) return;
-    Status st = step(app);
-    if (!st.ok) fatal_stop("Failed to setup app: " + st.error);
+    Status set_up = step(app);
+    if (!set_up) fatal_stop("Failed to setup app: " + set_up.error());
   });
   s.qt_app->exec();
   for (const auto& ext : s.builder.extensions)
@@ -119,7 +119,8 @@ void start_on(QThreadPool& pool, std::function<void()> work) {
     try {
       work();
     } catch (...) {
-      // A failing job must not take the process with it; its owner sees no answer.
+      // A failing job must not take the process with it. What it owed is owed by what it
+      // held: a command's responder, dropped unanswered, answers the page with a refusal.
     }
   });
 }

@@ -15,27 +15,30 @@ namespace {
 
 using nlohmann::json;
 
-// The global interface that local pages see before their own scripts run. The
-// channel library is wrapped so that the page only sees `__LUDORA__`.
-constexpr const char* kInterfacePrologue = R"js((function () {
+// The bridge lives in a world of its own, which the engine's channel transport is given to:
+// no page script can reach it, and pages that are not local see no transport at all. Local
+// pages get `__LUDORA__` in their own world, which talks to the bridge's world through DOM
+// events on the document (both worlds share the document, never their scripts).
+constexpr quint32 kBridgeWorld = QWebEngineScript::ApplicationWorld;
+
+// Both halves run only in a local top-level document.
+constexpr const char* kLocalDocumentOnly = R"js((function () {
 'use strict';
-if (location.protocol !== 'app:' || window !== window.top) return;
+if (location.protocol !== 'app:' || location.host !== 'localhost' || window !== window.top) return;
+const CALL_EVENT = 'ludora-bridge-call', ANSWER_EVENT = 'ludora-bridge-answer';
 )js";
-constexpr const char* kInterfaceEpilogue = R"js(
+
+// The page's world: `__LUDORA__.core.invoke(name, args)` returns a promise of the answer.
+constexpr const char* kPageInterface = R"js(
 const pending = new Map();
 let nextId = 1;
-const bridge = new Promise(function (resolve) {
-  new QWebChannel(qt.webChannelTransport, function (channel) {
-    const object = channel.objects.shell;
-    object.answered.connect(function (id, ok, payload) {
-      const call = pending.get(id);
-      if (!call) return;
-      pending.delete(id);
-      if (!ok) { call.reject(payload); return; }
-      try { call.resolve(JSON.parse(payload)); } catch (e) { call.reject(String(e)); }
-    });
-    resolve(object);
-  });
+document.addEventListener(ANSWER_EVENT, function (event) {
+  const [id, ok, payload] = JSON.parse(event.detail);
+  const call = pending.get(id);
+  if (!call) return;
+  pending.delete(id);
+  if (!ok) { call.reject(payload); return; }
+  try { call.resolve(JSON.parse(payload)); } catch (e) { call.reject(String(e)); }
 });
 function invoke(command, args) {
   return new Promise(function (resolve, reject) {
@@ -44,7 +47,7 @@ function invoke(command, args) {
     const argsJson = JSON.stringify(args === undefined ? {} : args);
     const id = nextId++;
     pending.set(id, { resolve: resolve, reject: reject });
-    bridge.then(function (object) { object.invoke(id, name, argsJson); });
+    document.dispatchEvent(new CustomEvent(CALL_EVENT, { detail: JSON.stringify([id, name, argsJson]) }));
   });
 }
 Object.defineProperty(window, '__LUDORA__', {
@@ -54,17 +57,46 @@ Object.defineProperty(window, '__LUDORA__', {
 })();
 )js";
 
-QString interface_script() {
+// The bridge's world, after the channel library: passes calls on with this document's mark
+// and hands back only the answers that carry it.
+constexpr const char* kBridgeRelay = R"js(
+const documentMark = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(16)).join('-');
+const bridge = new Promise(function (resolve) {
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    const object = channel.objects.shell;
+    object.answered.connect(function (mark, id, ok, payload) {
+      if (mark !== documentMark) return;
+      document.dispatchEvent(new CustomEvent(ANSWER_EVENT, { detail: JSON.stringify([id, ok, payload]) }));
+    });
+    object.attach(documentMark);
+    resolve(object);
+  });
+});
+document.addEventListener(CALL_EVENT, function (event) {
+  const [id, name, argsJson] = JSON.parse(event.detail);
+  bridge.then(function (object) { object.invoke(documentMark, id, name, argsJson); });
+});
+})();
+)js";
+
+QString page_interface_script() {
+  return QString::fromUtf8(kLocalDocumentOnly) + QString::fromUtf8(kPageInterface);
+}
+
+QString bridge_relay_script() {
   QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   library.open(QIODevice::ReadOnly);
-  return QString::fromUtf8(kInterfacePrologue) + QString::fromUtf8(library.readAll()) +
-         QString::fromUtf8(kInterfaceEpilogue);
+  return QString::fromUtf8(kLocalDocumentOnly) + QString::fromUtf8(library.readAll()) +
+         QString::fromUtf8(kBridgeRelay);
 }
 
 bool is_local_page(const QUrl& address) {
-  // This engine serves local content only under the custom scheme.
-  return address.scheme() == QLatin1String("app") && address.host() == QLatin1String("localhost");
+  const QByteArray text = address.toEncoded();
+  const auto parsed = url::parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  return parsed && navigation::is_local_address(*parsed.url);
 }
+
+std::string unanswered_text(std::string_view key) { return "Command " + std::string(key) + " gave no answer"; }
 
 std::string unsupported_text(std::string_view key) {
   return "Command " + std::string(key) + " is not supported by this shell";
@@ -134,45 +166,57 @@ class Bridge : public QObject {
  public:
   Bridge(const AppHandle& app, ShellWindow* window) : QObject(window->page()), app_(app.state), window_(window) {}
 
-  // Slot for the page: `id` pairs the answer with the call; `args` is JSON text.
-  Q_INVOKABLE void invoke(int id, const QString& command, const QString& args) {
+  // Slot for the bridge's world, once per document: the mark that the document's calls carry.
+  Q_INVOKABLE void attach(const QString& document) { document_ = document; }
+
+  // Slot for the bridge's world: `id` pairs the answer with the call; `args` is JSON text.
+  Q_INVOKABLE void invoke(const QString& document, int id, const QString& command, const QString& args) {
     auto app_state = app_.lock();
-    if (!app_state || !window_) return;
+    if (!app_state || !window_ || document != document_) return;
     const AppHandle app{app_state};
     const std::string key = command.toStdString();
-    // Who is asking comes from the engine: the page's committed address and its window.
+    // Who is asking comes from the engine: the committed top-level document and its window.
     const std::shared_ptr<WindowSlot> slot = find_slot();
     const std::string label = slot ? slot->label : std::string();
-    const config::Sender sender{is_local_page(window_->page()->url()), label, label};
+    const config::Sender sender{is_local_page(window_->page()->committed_address()), label, label};
     const WindowRef ref{slot};
 
     switch (config::decide_access(app_state->context.grants, key, sender)) {
       case config::AccessVerdict::Refused:
-        answer(id, {false, config::not_allowed_text(key)});
+        answer(document, id, {false, config::not_allowed_text(key)});
         return;
       case config::AccessVerdict::RunShellCommand:
-        answer(id, run_shell_command(app, ref, key));
+        answer(document, id, run_shell_command(app, ref, key));
         return;
       case config::AccessVerdict::RunProgramCommand:
         break;
     }
-    const CommandHandler& handler = app_state->builder.command_handler;
     QPointer<Bridge> self(this);
-    Responder respond = [app, self, id](CommandReply reply) {
-      post_to_ui(app, [self, id, reply = std::move(reply)] {
-        if (self) self->answer(id, reply);
-      });
-    };
-    const CommandRequest request{key, args.toStdString(), ref};
-    if (!handler || !handler(app, request, respond)) answer(id, {false, config::not_found_text(key)});
+    const Responder respond(
+        [app, self, document, id](CommandReply reply) {
+          post_to_ui(app, [self, document, id, reply = std::move(reply)] {
+            if (self) self->answer(document, id, reply);
+          });
+        },
+        unanswered_text(key));
+    const CommandHandler& handler = app_state->builder.command_handler;
+    bool handled = false;
+    try {
+      handled = handler && handler(app, CommandRequest{key, args.toStdString(), ref}, respond);
+    } catch (...) {
+      handled = true;  // the handler's copies of the responder are gone: it answers for them
+    }
+    if (!handled) respond({false, config::not_found_text(key)});
   }
 
  signals:
-  void answered(int id, bool ok, const QString& payload);
+  void answered(const QString& document, int id, bool ok, const QString& payload);
 
  private:
-  void answer(int id, const CommandReply& reply) {
-    emit answered(id, reply.ok, QString::fromStdString(reply.payload));
+  // Only to the document that asked, while it is still the committed local page.
+  void answer(const QString& document, int id, const CommandReply& reply) {
+    if (document != document_ || !window_ || !is_local_page(window_->page()->committed_address())) return;
+    emit answered(document, id, reply.ok, QString::fromStdString(reply.payload));
   }
 
   std::shared_ptr<WindowSlot> find_slot() const {
@@ -185,21 +229,29 @@ class Bridge : public QObject {
 
   std::weak_ptr<AppState> app_;
   QPointer<ShellWindow> window_;
+  QString document_;  // the mark of the document that attached last: the committed one
 };
+
+QWebEngineScript document_script(const QString& name, quint32 world, const QString& source) {
+  QWebEngineScript script;
+  script.setName(name);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(world);
+  script.setRunsOnSubFrames(false);
+  script.setSourceCode(source);
+  return script;
+}
 
 }  // namespace
 
-void attach_bridge(const AppHandle& app, ShellWindow* window, QWebChannel* channel) {
-  auto* bridge = new Bridge(app, window);
-  channel->registerObject(QStringLiteral("shell"), bridge);
-
-  QWebEngineScript script;
-  script.setName(QStringLiteral("ludora-interface"));
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(QWebEngineScript::MainWorld);
-  script.setRunsOnSubFrames(false);
-  script.setSourceCode(interface_script());
-  window->page()->scripts().insert(script);
+void attach_bridge(const AppHandle& app, ShellWindow* window) {
+  ShellPage* page = window->page();
+  auto* channel = new QWebChannel(page);
+  channel->registerObject(QStringLiteral("shell"), new Bridge(app, window));
+  page->setWebChannel(channel, kBridgeWorld);
+  page->scripts().insert(document_script(QStringLiteral("ludora-bridge"), kBridgeWorld, bridge_relay_script()));
+  page->scripts().insert(
+      document_script(QStringLiteral("ludora-interface"), QWebEngineScript::MainWorld, page_interface_script()));
 }
 
 }  // namespace oru::shell

@@ -14,7 +14,6 @@
 class QApplication;
 class QIcon;
 class QWebEngineProfile;
-class QWebChannel;
 
 namespace oru::shell {
 
@@ -50,11 +49,16 @@ struct AppState {
   std::string activation_token;
 };
 
-// A top-level navigation or new-window request turned into the program's decision.
+// One window's page: reports what the engine asks and commits to the program's handlers and
+// carries out their answers.
 class ShellPage : public QWebEnginePage {
   Q_OBJECT
  public:
-  ShellPage(QWebEngineProfile* profile, const WebViewHandlers* handlers, QObject* parent);
+  ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared_ptr<const WebViewHandlers> handlers,
+            QObject* parent);
+
+  // The address of the committed top-level document, as the engine reports it.
+  const QUrl& committed_address() const { return committed_; }
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
@@ -63,7 +67,16 @@ class ShellPage : public QWebEnginePage {
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 
  private:
-  const WebViewHandlers* handlers_;
+  // True where the engine may go on; every other action stops what the engine asked for.
+  bool carry_out(const navigation::Action& action);
+  void committed(const QUrl& address);
+  void answer_permission(const QUrl& requester, Feature feature);
+
+  const WebViewRef webview_;
+  // Shared with nobody but kept by pointer: the page's connections outlive no part of it.
+  const std::shared_ptr<const WebViewHandlers> handlers_;
+  QUrl committed_;
+  QUrl last_page_;  // the last committed document that was no about: document
 };
 
 class ShellWindow : public QWidget {
@@ -74,7 +87,6 @@ class ShellWindow : public QWidget {
 
   QWebEngineView* view() const { return view_; }
   ShellPage* page() const { return page_; }
-  const WindowBuilder& builder() const { return builder_; }
   void set_event_sink(std::function<void(const WindowEvent&)> sink) { event_sink_ = std::move(sink); }
 
  protected:
@@ -87,15 +99,13 @@ class ShellWindow : public QWidget {
 
   std::weak_ptr<AppState> app_;
   std::weak_ptr<WindowSlot> slot_;
-  WindowBuilder builder_;
   QWebEngineView* view_ = nullptr;
   ShellPage* page_ = nullptr;
-  QWebChannel* channel_ = nullptr;
   std::function<void(const WindowEvent&)> event_sink_;
 };
 
 // Connects the page-to-shell bridge of one window's page.
-void attach_bridge(const AppHandle& app, ShellWindow* window, QWebChannel* channel);
+void attach_bridge(const AppHandle& app, ShellWindow* window);
 
 // The profile shared by every web view, created with the first window.
 QWebEngineProfile* shared_profile(const AppHandle& app, const config::WindowEntry& first_entry);

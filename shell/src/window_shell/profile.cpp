@@ -9,11 +9,13 @@
 #include "config/folders.h"
 #include "content/answer.h"
 #include "content/policy.h"
+#include "navigation/classify.h"
 #include "window_shell/internal.h"
 
 namespace oru::shell {
 
-// Answers every request to app://localhost from the content store.
+// Answers every request to app://localhost from the content store; the scheme's other
+// hosts are no origin of ours and get nothing.
 class SchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
   SchemeHandler(content::ContentPolicy policy, QObject* parent)
@@ -21,6 +23,11 @@ class SchemeHandler : public QWebEngineUrlSchemeHandler {
 
   void requestStarted(QWebEngineUrlRequestJob* job) override {
     const QByteArray address = job->requestUrl().toEncoded();
+    const auto parsed = url::parse(std::string_view(address.constData(), std::size_t(address.size())));
+    if (!parsed || !navigation::is_local_address(*parsed.url)) {
+      job->fail(QWebEngineUrlRequestJob::RequestDenied);
+      return;
+    }
     content::LocalAnswer answer =
         content::answer_local_request(std::string_view(address.constData(), std::size_t(address.size())), policy_);
     std::string content_type;
@@ -75,7 +82,7 @@ QWebEngineProfile* shared_profile(const AppHandle& app, const config::WindowEntr
   if (first_entry.user_agent) s.profile->setHttpUserAgent(QString::fromStdString(*first_entry.user_agent));
 
   content::ContentPolicy policy;
-  policy.window_origin = "app://localhost";
+  policy.window_origin = std::string(content::kLocalOrigin);
   policy.csp = c.security.csp;
   policy.extra_headers = c.security.headers;
   s.scheme_handler = new SchemeHandler(std::move(policy), s.profile);

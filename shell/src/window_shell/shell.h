@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "config/config.h"
+#include "navigation/decision.h"
+#include "navigation/permission.h"
+#include "result/result.h"
 #include "url/url.h"
 
 namespace oru::shell {
@@ -24,12 +27,8 @@ struct AppHandle {
   std::shared_ptr<AppState> state;
 };
 
-struct Status {
-  bool ok = true;
-  std::string error;
-};
-inline Status success() { return {}; }
-inline Status failure(std::string error) { return {false, std::move(error)}; }
+using oru::Status;
+using oru::success;
 
 // A window known to the shell. Operations on it run on the UI thread only and
 // report failure once the window is gone.
@@ -62,8 +61,21 @@ struct Extension {
 struct CommandReply {
   bool ok = true;
   std::string payload;  // JSON text when ok, the error text otherwise
+
+  friend bool operator==(const CommandReply&, const CommandReply&) = default;
 };
-using Responder = std::function<void(CommandReply)>;  // call once, from any thread
+// The page's answer to one command; copies share it and may be used from any thread. The
+// first reply is the answer and later ones are dropped; should every copy go away unanswered
+// (a job that failed before answering), the page gets `unanswered` as a refusal.
+class Responder {
+ public:
+  Responder(std::function<void(CommandReply)> deliver, std::string unanswered);
+  void operator()(CommandReply reply) const;
+
+ private:
+  struct Delivery;
+  std::shared_ptr<Delivery> delivery_;
+};
 struct CommandRequest {
   std::string name;
   std::string args_json;
@@ -88,27 +100,23 @@ struct ProcessInfo {
 
 // --- Web-view handlers of one window -------------------------------------------------
 
-enum class NavigationDecision { Allow, Cancel };
+using navigation::PermissionAnswer;
+using navigation::PermissionKind;
 
-enum class PermissionKind {
-  Microphone,
-  Camera,
-  MicrophoneAndCamera,
-  Geolocation,
-  Notifications,
-  ScreenCapture,
-  MouseLock,
-  Other,
-};
-enum class PermissionAnswer { Allow, Deny, NoDecision };
-
+// The program's part in what a web view does. The window shell reports what the engine
+// says and carries out the answers; the decisions themselves are the program's.
 struct WebViewHandlers {
-  // Top-level navigations only, with the parsed address.
-  std::function<NavigationDecision(const url::Url&)> navigation;
-  // A page asks for a new window; no window is ever created for it.
-  std::function<void(const url::Url&)> new_window;
+  // Every navigation, new-window request and committed about: document, with the parsed address.
+  std::function<navigation::Action(const navigation::EngineReport&)> navigation;
+  // The hand-overs that a navigation action asks for; both return at once.
+  std::function<void(const url::Url&)> open_in_browser;
+  std::function<void(const url::Url&)> open_in_main_window;
   std::function<void(const WebViewRef&, const std::string&)> title_changed;
-  std::function<PermissionAnswer(const WebViewRef&, PermissionKind)> permission;
+  // A device permission asked for by a frame of origin `requester` while the top-level frame
+  // shows `top_level` (none where the engine's address does not parse).
+  std::function<PermissionAnswer(PermissionKind kind, const std::optional<url::Url>& requester,
+                                 const std::optional<url::Url>& top_level)>
+      permission;
 };
 
 struct WindowBuilder {
@@ -117,21 +125,11 @@ struct WindowBuilder {
   WebViewHandlers handlers;
 };
 
-struct WindowBuilderResult {
-  std::optional<WindowBuilder> builder;
-  std::string error;
-};
-
 // --- Building and running -------------------------------------------------------------
-
-struct AppResult {
-  std::optional<AppHandle> app;
-  std::string error;
-};
 
 // Creates the event loop and sets up the extensions in order, stopping at the first
 // failure. An extension may also end the process itself (a later instance does).
-AppResult build_application(Builder builder, config::ConfigContext context, ProcessInfo process);
+Result<AppHandle> build_application(Builder builder, config::ConfigContext context, ProcessInfo process);
 
 // Runs the event loop; runs the set-up step once when the loop is ready; returns the
 // process exit status after the exit event reached every extension.
@@ -160,12 +158,9 @@ std::shared_ptr<T> managed(const AppHandle& app) {
 
 // --- Windows (UI thread) ----------------------------------------------------------
 
-WindowBuilderResult window_builder(const AppHandle& app, const config::WindowEntry& entry);
-struct WindowResult {
-  std::optional<WindowRef> window;
-  std::string error;
-};
-WindowResult create_window(const AppHandle& app, WindowBuilder builder);
+Result<WindowBuilder> window_builder(const AppHandle& app, const config::WindowEntry& entry);
+// Every handler of the builder must be set.
+Result<WindowRef> create_window(const AppHandle& app, WindowBuilder builder);
 
 std::optional<WindowRef> find_window(const AppHandle& app, std::string_view label);
 std::vector<WindowRef> open_windows(const AppHandle& app);

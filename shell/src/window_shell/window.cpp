@@ -5,7 +5,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <QWebChannel>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -25,11 +24,6 @@ constexpr const char* kLocalOriginRoot = "app://localhost/";
 std::optional<url::Url> parse_engine_url(const QUrl& address) {
   const QByteArray text = address.toEncoded();
   return url::parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))).url;
-}
-
-bool loaded_by_engine(const QUrl& address) {
-  static const QStringList kSchemes = {"http", "https", "app", "about", "data", "blob"};
-  return kSchemes.contains(address.scheme());
 }
 
 PermissionKind kind_of(QWebEnginePage::Feature feature) {
@@ -153,41 +147,71 @@ QPoint to_logical(Position physical, const QScreen* fallback) {
 
 // --- Page -------------------------------------------------------------------------------
 
-ShellPage::ShellPage(QWebEngineProfile* profile, const WebViewHandlers* handlers, QObject* parent)
-    : QWebEnginePage(profile, parent), handlers_(handlers) {
-  // The engine commits about: documents (about:blank) in the top-level frame without
-  // asking acceptNavigationRequest. Judge them once there and, when refused, load
-  // again the page they replaced.
-  connect(this, &QWebEnginePage::urlChanged, this, [this, shown = QUrl()](const QUrl& address) mutable {
-    if (address.scheme() != QLatin1String("about")) {
-      shown = address;
-      return;
-    }
-    if (shown.isEmpty() || acceptNavigationRequest(address, NavigationTypeOther, true)) return;
-    QMetaObject::invokeMethod(this, [this, shown] { load(shown); }, Qt::QueuedConnection);
+ShellPage::ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared_ptr<const WebViewHandlers> handlers,
+                     QObject* parent)
+    : QWebEnginePage(profile, parent), webview_(std::move(webview)), handlers_(std::move(handlers)) {
+  // Every connection has the page itself as its context, so none outlives it.
+  connect(this, &QWebEnginePage::urlChanged, this, &ShellPage::committed);
+  connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+    // Not calling openIn() denies the request: there is never a second window.
+    carry_out(handlers_->navigation({navigation::EngineEvent::NewWindow, parse_engine_url(request.requestedUrl()),
+                                     true, request.isUserInitiated()}));
   });
+  connect(this, &QWebEnginePage::titleChanged, this,
+          [this](const QString& title) { handlers_->title_changed(webview_, title.toStdString()); });
+  connect(this, &QWebEnginePage::featurePermissionRequested, this, &ShellPage::answer_permission);
 }
 
 bool ShellPage::acceptNavigationRequest(const QUrl& address, NavigationType, bool is_main_frame) {
-  // Frames inside a page are the page's business, but they never start another
-  // program: the engine hands the schemes it does not load itself to the desktop.
-  if (!is_main_frame) return loaded_by_engine(address);
-  if (!handlers_->navigation) return true;
-  auto parsed = parse_engine_url(address);
-  // An address our parser cannot read must not slip past the policy.
-  if (!parsed) return false;
-  return handlers_->navigation(*parsed) == NavigationDecision::Allow;
+  return carry_out(handlers_->navigation({navigation::EngineEvent::Navigation, parse_engine_url(address), is_main_frame}));
 }
 
 QWebEnginePage* ShellPage::createWindow(WebWindowType) {
   return nullptr;  // never a second window: newWindowRequested gets the address
 }
 
+// The engine reports the top-level frame's address once it has committed a document there
+// (a renderer's own navigation, a reply of 204 or a cancelled one commits nothing).
+void ShellPage::committed(const QUrl& address) {
+  committed_ = address;
+  if (address.scheme() != QLatin1String("about")) {
+    last_page_ = address;
+    return;
+  }
+  // The engine commits about: documents (about:blank) without asking acceptNavigationRequest.
+  carry_out(handlers_->navigation({navigation::EngineEvent::CommittedAboutDocument, parse_engine_url(address)}));
+}
+
+bool ShellPage::carry_out(const navigation::Action& action) {
+  using navigation::ActionKind;
+  switch (action.kind) {
+    case ActionKind::Allow: return true;
+    case ActionKind::Cancel: return false;
+    case ActionKind::HandToOpener: handlers_->open_in_browser(action.address); return false;
+    case ActionKind::LoadInMainWindow: handlers_->open_in_main_window(action.address); return false;
+    case ActionKind::LoadPreviousPageAgain:
+      // Out of the engine's signal; with no page before it there is nothing to go back to.
+      if (!last_page_.isEmpty())
+        QMetaObject::invokeMethod(this, [this, page = last_page_] { load(page); }, Qt::QueuedConnection);
+      return false;
+  }
+  return false;
+}
+
+void ShellPage::answer_permission(const QUrl& requester, Feature feature) {
+  const PermissionAnswer answer =
+      handlers_->permission(kind_of(feature), parse_engine_url(requester), parse_engine_url(committed_));
+  // "No decision" would leave the engine's default, but this engine has none: a request left
+  // unanswered stays pending for good. Until the program asks the user, it is a denial.
+  setFeaturePermission(requester, feature,
+                       answer == PermissionAnswer::Allow ? PermissionGrantedByUser : PermissionDeniedByUser);
+}
+
 // --- Window -------------------------------------------------------------------------------
 
 ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, WindowBuilder builder)
-    : app_(app.state), slot_(slot), builder_(std::move(builder)) {
-  const config::WindowEntry& e = builder_.entry;
+    : app_(app.state), slot_(slot) {
+  const config::WindowEntry& e = builder.entry;
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromStdString(e.title));
   resize(static_cast<int>(e.width), static_cast<int>(e.height));
@@ -212,7 +236,8 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   view_ = new QWebEngineView(this);
-  page_ = new ShellPage(shared_profile(app, e), &builder_.handlers, view_);
+  page_ = new ShellPage(shared_profile(app, e), WebViewRef{slot},
+                        std::make_shared<const WebViewHandlers>(std::move(builder.handlers)), view_);
   page_->setBackgroundColor(background);
   page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !e.javascript_disabled);
   // Top-level addresses of schemes the engine does not load itself (mailto, tel and the
@@ -223,31 +248,7 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   setAcceptDrops(e.drag_drop_enabled);
   view_->setAcceptDrops(e.drag_drop_enabled);
 
-  const WebViewRef webview{slot};
-  const WebViewHandlers& h = builder_.handlers;
-  connect(page_, &QWebEnginePage::titleChanged, this, [webview, &h](const QString& t) {
-    if (h.title_changed) h.title_changed(webview, t.toStdString());
-  });
-  connect(page_, &QWebEnginePage::featurePermissionRequested, this,
-          [this, webview, &h](const QUrl& origin, QWebEnginePage::Feature feature) {
-            // Qt has no prompt of its own: a request left without an answer stays pending
-            // for ever, so "no decision" gets the engine's safe default, denied.
-            PermissionAnswer a = h.permission ? h.permission(webview, kind_of(feature)) : PermissionAnswer::NoDecision;
-            page_->setFeaturePermission(origin, feature,
-                                        a == PermissionAnswer::Allow ? QWebEnginePage::PermissionGrantedByUser
-                                                                     : QWebEnginePage::PermissionDeniedByUser);
-          });
-  connect(page_, &QWebEnginePage::newWindowRequested, this, [&h](QWebEngineNewWindowRequest& request) {
-    // Not calling openIn() denies the request.
-    if (!h.new_window) return;
-    if (auto parsed = parse_engine_url(request.requestedUrl())) h.new_window(*parsed);
-  });
-
-  if (app_config(app).global_page_interface) {
-    channel_ = new QWebChannel(page_);
-    attach_bridge(app, this, channel_);
-    page_->setWebChannel(channel_);
-  }
+  if (app_config(app).global_page_interface) attach_bridge(app, this);
   if (e.zoom_hotkeys_enabled) install_zoom_shortcuts();
 
   if (e.center) {
@@ -258,7 +259,9 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   }
 }
 
-ShellWindow::~ShellWindow() = default;
+// The page goes first, while the window and its view are whole: nothing it still reports
+// reaches a part of the window that is already gone.
+ShellWindow::~ShellWindow() { delete page_; }
 
 void ShellWindow::install_zoom_shortcuts() {
   auto zoom_by = [this](int direction) { view_->setZoomFactor(next_zoom(view_->zoomFactor(), direction)); };
@@ -298,7 +301,7 @@ void ShellWindow::resizeEvent(QResizeEvent* event) {
 
 // --- Creation ---------------------------------------------------------------------------
 
-WindowBuilderResult window_builder(const AppHandle&, const config::WindowEntry& entry) {
+Result<WindowBuilder> window_builder(const AppHandle&, const config::WindowEntry& entry) {
   const url::Url root = *url::parse(kLocalOriginRoot).url;
   std::string start;
   if (entry.url == "index.html") {
@@ -306,17 +309,20 @@ WindowBuilderResult window_builder(const AppHandle&, const config::WindowEntry& 
   } else {
     auto joined = url::parse(entry.url, &root);
     if (!joined)
-      return {std::nullopt, "invalid window address \"" + entry.url + "\": " + std::string(url::error_name(joined.error))};
+      return error("invalid window address \"" + entry.url + "\": " + std::string(url::error_name(joined.error)));
     start = url::href(*joined.url);
   }
-  return {WindowBuilder{entry, std::move(start), {}}, {}};
+  return WindowBuilder{entry, std::move(start), {}};
 }
 
-WindowResult create_window(const AppHandle& app, WindowBuilder builder) {
+Result<WindowRef> create_window(const AppHandle& app, WindowBuilder builder) {
   AppState& s = *app.state;
   for (const auto& slot : s.windows)
     if (slot->open && slot->label == builder.entry.label)
-      return {std::nullopt, "a window labelled \"" + builder.entry.label + "\" already exists"};
+      return error("a window labelled \"" + builder.entry.label + "\" already exists");
+  const WebViewHandlers& h = builder.handlers;
+  if (!h.navigation || !h.open_in_browser || !h.open_in_main_window || !h.title_changed || !h.permission)
+    return error("the window \"" + builder.entry.label + "\" lacks a web-view handler");
   auto slot = std::make_shared<WindowSlot>();
   slot->label = builder.entry.label;
   const std::string start = builder.start_address;
@@ -345,7 +351,7 @@ WindowResult create_window(const AppHandle& app, WindowBuilder builder) {
     }
   }
   window->view()->setUrl(QUrl(QString::fromStdString(start)));
-  return {ref, {}};
+  return ref;
 }
 
 std::optional<WindowRef> find_window(const AppHandle& app, std::string_view label) {

@@ -13,7 +13,7 @@ namespace {
 using testing::expected_splash_script_source;
 using testing::fixture_bytes;
 
-const ContentPolicy kPolicy{"http://app.localhost", "default-src 'self'; img-src 'self' data:", {}};
+const ContentPolicy kPolicy{"app://localhost", "default-src 'self'; img-src 'self' data:", {}};
 
 std::string expected_page_policy() {
   return "default-src 'self'; img-src 'self' data:; script-src 'self' " +
@@ -81,7 +81,7 @@ TEST(ContentAnswer, AnswersEachAddressFromTheStore) {
   for (const AnswerCase& c : fixture_cases()) {
     SCOPED_TRACE(c.address.substr(0, 80));
     const LocalAnswer answer = answer_local_request(c.address, kPolicy);
-    HeaderList expected_headers = {{"Access-Control-Allow-Origin", "http://app.localhost"},
+    HeaderList expected_headers = {{"Access-Control-Allow-Origin", "app://localhost"},
                                    {"Content-Type", c.type}};
     if (c.fixture_file.ends_with(".html")) {
       expected_headers.emplace_back("Content-Security-Policy", expected_page_policy());
@@ -101,9 +101,9 @@ TEST(ContentAnswer, PagesAreUtf8TextOtherItemsKeepTheirBytes) {
 }
 
 TEST(ContentAnswer, NoPolicyHeaderWithoutAConfiguredPolicy) {
-  const ContentPolicy without_csp{"https://app.localhost", std::nullopt, {}};
+  const ContentPolicy without_csp{"app://localhost", std::nullopt, {}};
   const LocalAnswer answer = answer_local_request("app://localhost/", without_csp);
-  EXPECT_EQ(answer.headers, (HeaderList{{"Access-Control-Allow-Origin", "https://app.localhost"},
+  EXPECT_EQ(answer.headers, (HeaderList{{"Access-Control-Allow-Origin", "app://localhost"},
                                         {"Content-Type", "text/html"}}));
   EXPECT_EQ(answer.body, fixture_bytes("index.html"));
 }

@@ -47,7 +47,7 @@ struct FaultyContent {
   PackedTable table{items, slots, {}, {}};
 };
 
-const ContentPolicy kPolicy{"http://app.localhost", "default-src 'self'", {{"X-Extra", "1"}}};
+const ContentPolicy kPolicy{"app://localhost", "default-src 'self'", {{"X-Extra", "1"}}};
 
 }  // namespace
 
@@ -72,7 +72,7 @@ TEST(ContentFaults, AnUndecodableItemFallsThroughToTheNextLookUp) {
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(answer.body, "<p>inner</p>");
   EXPECT_EQ(answer.headers, (HeaderList{{"X-Extra", "1"},
-                                        {"Access-Control-Allow-Origin", "http://app.localhost"},
+                                        {"Access-Control-Allow-Origin", "app://localhost"},
                                         {"Content-Type", "text/html"},
                                         {"Content-Security-Policy", "default-src 'self'"}}));
 }
@@ -102,7 +102,7 @@ TEST(ContentFaults, NothingFoundAnswers500WithThePath) {
     const LocalAnswer answer = answer_local_request(c.address, kPolicy);
     EXPECT_EQ(answer.status, 500);
     EXPECT_EQ(answer.headers, (HeaderList{{"X-Extra", "1"},
-                                          {"Access-Control-Allow-Origin", "http://app.localhost"},
+                                          {"Access-Control-Allow-Origin", "app://localhost"},
                                           {"Content-Type", "text/plain"}}));
     EXPECT_EQ(answer.body, "asset not found: " + c.path);
   }

@@ -48,9 +48,9 @@ shell::Builder builder_with(std::vector<std::string>* setup_order, bool second_f
   for (const char* name : {"first", "second", "third"}) {
     shell::Extension ext;
     ext.name = name;
-    ext.setup = [setup_order, second_fails, name = std::string(name)](const shell::AppHandle&, const config::AppConfig&) {
+    ext.setup = [setup_order, second_fails, name = std::string(name)](const shell::AppHandle&, const config::AppConfig&) -> Status {
       setup_order->push_back(name);
-      if (second_fails && name == "second") return shell::failure("boom");
+      if (second_fails && name == "second") return error("boom");
       return shell::success();
     };
     b.extensions.push_back(ext);
@@ -96,8 +96,8 @@ TEST(StartUp, ExtensionsAreSetUpInOrderAndAFailureStopsTheRest) {
   std::vector<std::string> order;
   auto built = shell::build_application(builder_with(&order, true), config::make_builtin_context().value(),
                                         {fake_argc, fake_argv});
-  EXPECT_FALSE(built.app);
-  EXPECT_EQ(built.error, "second: boom");
+  ASSERT_FALSE(built);
+  EXPECT_EQ(built.error(), "second: boom");
   EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
 }
 
@@ -106,7 +106,7 @@ TEST(StartUpDeathTest, FailingSetupStepStopsWithItsMessage) {
       {
         std::vector<std::string> order;
         shell::Builder b = builder_with(&order, false);
-        b.setup_step = [](const shell::AppHandle&) { return shell::failure("no window today"); };
+        b.setup_step = [](const shell::AppHandle&) -> Status { return error("no window today"); };
         run_program(std::move(b), fake_argc, fake_argv);
       },
       testing::ExitedWithCode(101), "^Failed to setup app: no window today\n$");

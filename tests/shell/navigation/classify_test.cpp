@@ -49,16 +49,25 @@ constexpr Case kCases[] = {
     {"mailto:team@ludora.example", LinkClass::External},
     {"MailTo:team@ludora.example", LinkClass::External},
     {"tel:+10000000000", LinkClass::External},
-    // The local content origin, in both its forms.
+    // The local content origin: on this engine app://localhost alone.
     {"app://localhost/", LinkClass::Local},
     {"app://localhost/index.html?x#y", LinkClass::Local},
-    {"app://other.host:99/x", LinkClass::Local},
-    {"app:no-host", LinkClass::Local},
     {"APP://localhost/", LinkClass::Local},
-    {"http://app.localhost/", LinkClass::Local},
-    {"https://app.localhost/", LinkClass::Local},
-    {"http://app.localhost:8080/api/x", LinkClass::Local},
-    {"HTTPS://APP.LOCALHOST:1/", LinkClass::Local},
+    // Other hosts and forms of the scheme are no origin of ours.
+    {"app://other.host:99/x", LinkClass::Blocked},
+    {"app://other/", LinkClass::Blocked},
+    {"app://localhost./", LinkClass::Blocked},
+    {"app://localhost:99/", LinkClass::Blocked},
+    {"app://LOCALHOST/", LinkClass::Blocked},
+    {"app:no-host", LinkClass::Blocked},
+    {"app:///index.html", LinkClass::Blocked},
+    // Other engines serve local content over http(s) under app.localhost; here that host is
+    // any local server's, and nobody's to show or hand over.
+    {"http://app.localhost/", LinkClass::Blocked},
+    {"https://app.localhost/", LinkClass::Blocked},
+    {"http://app.localhost:8080/api/x", LinkClass::Blocked},
+    {"HTTPS://APP.LOCALHOST:1/", LinkClass::Blocked},
+    {"http://x.app.localhost/", LinkClass::External},
     // Everything else.
     {"ws://app.localhost/", LinkClass::Blocked},
     {"about:blank", LinkClass::Blocked},
@@ -107,9 +116,10 @@ TEST(Classify, NothingIsSiteWhenTheSiteHasAnOpaqueOrigin) {
   EXPECT_EQ(classify_link(parsed("https://ludora.example/"), site), LinkClass::External);
 }
 
-TEST(Classify, LocalContentWinsOverASiteOnTheSameOrigin) {
+TEST(Classify, OtherEnginesLocalFormIsRefusedEvenAsTheSite) {
   const url::Url site = parsed("https://app.localhost/");
-  EXPECT_EQ(classify_link(parsed("https://app.localhost/lobby"), site), LinkClass::Local);
+  EXPECT_EQ(classify_link(parsed("https://app.localhost/lobby"), site), LinkClass::Blocked);
+  EXPECT_EQ(classify_link(parsed("app://localhost/"), site), LinkClass::Local);
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+#include "navigation/decision.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "navigation/classify.h"
+
+namespace oru::navigation {
+
+namespace {
+
+// What a frame inside a page may load: what the engine shows itself. Any other scheme
+// would have the engine start another program, which only the top-level frame may ask for.
+constexpr std::array<std::string_view, 6> kFrameSchemes = {"http", "https", "app", "about", "data", "blob"};
+
+Action top_level_navigation(const url::Url& address, const url::Url& site) {
+  switch (classify_link(address, site)) {
+    case LinkClass::Local:
+    case LinkClass::Site: return {ActionKind::Allow};
+    case LinkClass::External: return {ActionKind::HandToOpener, address};
+    case LinkClass::Blocked: break;
+  }
+  return {ActionKind::Cancel};
+}
+
+Action frame_navigation(const url::Url& address) {
+  const bool shown_by_engine = std::ranges::find(kFrameSchemes, address.scheme) != kFrameSchemes.end();
+  return {shown_by_engine ? ActionKind::Allow : ActionKind::Cancel};
+}
+
+// Never a second window: a site page goes to the main window, an external address to the
+// system; and only when the user asked, so that no script opens anything by itself.
+Action new_window(const url::Url& address, bool user_initiated, const url::Url& site) {
+  if (!user_initiated) return {ActionKind::Cancel};
+  switch (classify_link(address, site)) {
+    case LinkClass::Site: return {ActionKind::LoadInMainWindow, address};
+    case LinkClass::External: return {ActionKind::HandToOpener, address};
+    case LinkClass::Local:
+    case LinkClass::Blocked: break;
+  }
+  return {ActionKind::Cancel};
+}
+
+// The engine shows about: documents in the top-level frame without asking; judged as a
+// navigation after the fact, a refused one gives way to the page it replaced.
+Action committed_about_document(const url::Url& address, const url::Url& site) {
+  if (top_level_navigation(address, site).kind == ActionKind::Allow) return {ActionKind::Allow};
+  return {ActionKind::LoadPreviousPageAgain};
+}
+
+}  // namespace
+
+Action decide_navigation(const EngineReport& report, const url::Url& site) {
+  // An address our parser cannot read is judged by nobody: it must not slip past.
+  if (!report.address) {
+    return {report.event == EngineEvent::CommittedAboutDocument ? ActionKind::LoadPreviousPageAgain
+                                                                 : ActionKind::Cancel};
+  }
+  const url::Url& address = *report.address;
+  switch (report.event) {
+    case EngineEvent::Navigation:
+      return report.main_frame ? top_level_navigation(address, site) : frame_navigation(address);
+    case EngineEvent::NewWindow: return new_window(address, report.user_initiated, site);
+    case EngineEvent::CommittedAboutDocument: return committed_about_document(address, site);
+  }
+  return {ActionKind::Cancel};
+}
+
+}  // namespace oru::navigation
