@@ -1,5 +1,6 @@
-// The web-platform-tests URL data: urltestdata.json (the parser) and
-// toascii.json (hosts through domain to ASCII). Every entry, every component.
+// The web-platform-tests URL data: urltestdata.json (the parser), toascii.json and
+// IdnaTestV2.json (hosts through domain to ASCII) and percent-encoding.json. Every entry,
+// every component.
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 #include <unicode/uversion.h>
@@ -46,22 +47,46 @@ std::string icu_versions() {
   return std::string("ICU ") + U_ICU_VERSION + ", Unicode " + text;
 }
 
-// UTS #46 revision 33 (Unicode 16.0) changed the IDNA mapping of these code points:
-// U+180E and U+206B became ignored, U+04C0, U+2183 and U+2F868 mapped, and U+1E9E maps
-// to U+00DF. An ICU with older Unicode data answers them the old way.
-bool needs_unicode_16_idna(std::string_view input) {
+// Whether UTS #46 revision 33 (Unicode 16.0) changed the IDNA handling of the code point:
+// U+180E, U+206B, the Hangul fillers, the Khmer inherent vowels and the musical formatting
+// symbols became ignored; U+04C0, U+2132, U+2183, U+2F868 and the Georgian capitals U+10A0
+// to U+10C5 mapped; U+1E9E maps to U+00DF.
+bool idna_changed_in_unicode_16(char32_t c) {
+  return c == 0x180E || c == 0x206B || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0 ||
+         c == 0x17B4 || c == 0x17B5 || (c >= 0x1D173 && c <= 0x1D17A) || c == 0x04C0 || c == 0x2183 ||
+         c == 0x2F868 || c == 0x2132 || (c >= 0x10A0 && c <= 0x10C5) || c == 0x1E9E;
+}
+
+// Whether the entry needs newer Unicode data than ICU's: a code point that ICU's version
+// does not know, or one whose handling changed after it. Only such an entry may differ.
+bool needs_newer_idna_data(std::string_view input) {
   UVersionInfo unicode;
   u_getUnicodeVersion(unicode);
-  if (unicode[0] >= 16) return false;
-  for (const char32_t changed : {U'\u180E', U'\u206B', U'\u04C0', U'\u2183', U'\U0002F868', U'\u1E9E'}) {
-    std::string utf8;
-    text::append_utf8(utf8, changed);
-    if (input.find(utf8) != std::string_view::npos) return true;
+  const std::string valid = text::utf8_sanitize(input);
+  for (std::size_t pos = 0; pos < valid.size();) {
+    const char32_t c = text::next_code_point(valid, pos);
+    if (!u_isdefined(static_cast<UChar32>(c)) || (unicode[0] < 16 && idna_changed_in_unicode_16(c))) return true;
   }
   return false;
 }
 
 std::string describe(const nlohmann::json& entry) { return entry.dump(-1, ' ', true); }
+
+// The host data's harness percent-encodes the code points that would end the host, so that
+// they reach the host parser.
+std::string encode_host_ending_code_points(std::string_view input) {
+  std::string out;
+  for (const char c : input) {
+    if (std::string_view(":/?#\\").find(c) == std::string_view::npos) {
+      out += c;
+    } else {
+      out += '%';
+      out += "0123456789ABCDEF"[static_cast<unsigned char>(c) >> 4];
+      out += "0123456789ABCDEF"[static_cast<unsigned char>(c) & 15];
+    }
+  }
+  return out;
+}
 
 // Parses the entry's input against its base, if it has one; a base that
 // fails makes the whole parse fail, as `new URL(input, base)` does.
@@ -132,43 +157,69 @@ TEST(UrlTestData, SerializedResultsParseBackToThemselves) {
   }
 }
 
-// As the data's own harness does: the entry's input as the host of https://INPUT/x.
-TEST(ToAsciiData, EveryEntryParsesAsExpected) {
-  const auto entries = load_entries("toascii.json");
+// Host data, read as the data's own harnesses do: the entry's input as the host of
+// https://INPUT/x, where a null output means the URL fails. toascii.json is written for
+// the URL Standard, IdnaTestV2.json is generated from Unicode's IDNA conformance data.
+struct HostDataFile {
+  const char* name;
+  const char* test_name;
+  std::size_t at_least;  // entries, to catch a file that did not read as expected
+};
+
+class HostData : public testing::TestWithParam<HostDataFile> {};
+
+TEST_P(HostData, EveryEntryParsesAsExpected) {
+  const HostDataFile file = GetParam();
+  const auto entries = load_entries(file.name);
   ASSERT_TRUE(entries) << "no web-platform-tests URL data at " << kDataDir;
-  ASSERT_GT(entries->size(), 80u) << "toascii.json did not read as expected";
+  ASSERT_GT(entries->size(), file.at_least) << file.name << " did not read as expected";
 
   std::size_t passed = 0;
   std::vector<std::string> newer_data;
   for (const nlohmann::json& entry : *entries) {
+    const std::string& input = entry.at("input").get_ref<const std::string&>();
+    if (input.empty()) continue;  // the empty host cannot be written as a URL
+    // What the host parser and domain to ASCII answer, against what the entry expects.
+    const std::optional<std::string> expected =
+        entry["output"].is_null() ? std::nullopt : std::optional(entry["output"].get<std::string>());
+    const ParseResult result = parse("https://" + encode_host_ending_code_points(input) + "/x");
+    const std::optional<std::string> ascii = domain_to_ascii(input);
+    const bool met = ascii == expected && (expected ? result && href(*result.url) == "https://" + *expected + "/x" &&
+                                                          hostname(*result.url) == *expected
+                                                    : !result);
+    if (met) {
+      ++passed;
+    } else if (needs_newer_idna_data(input)) {
+      newer_data.push_back(describe(entry));  // ICU answers it by its older data
+    } else {
+      ADD_FAILURE() << describe(entry) << ": domain to ASCII gave " << ascii.value_or("failure") << ", the URL "
+                    << (result ? href(*result.url) : "failed with " + std::string(error_name(result.error)));
+    }
+  }
+  std::cout << file.name << ": " << passed << " of " << entries->size() << " entries pass with " << icu_versions()
+            << "; " << newer_data.size() << " need newer Unicode data than ICU's:\n";
+  for (const auto& entry : newer_data) std::cout << "  " << entry << '\n';
+}
+
+INSTANTIATE_TEST_SUITE_P(WebPlatformTests, HostData,
+                         testing::Values(HostDataFile{"toascii.json", "ToAscii", 80},
+                                         HostDataFile{"IdnaTestV2.json", "IdnaTestV2", 2500}),
+                         [](const testing::TestParamInfo<HostDataFile>& info) { return info.param.test_name; });
+
+// percent-encoding.json: the input in the query of a special URL is percent-encoded as its
+// UTF-8 column says (the other encodings do not apply to the URL parser without a document).
+TEST(PercentEncodingData, EveryEntryEncodesAsUtf8Says) {
+  const auto entries = load_entries("percent-encoding.json");
+  ASSERT_TRUE(entries) << "no web-platform-tests URL data at " << kDataDir;
+  ASSERT_GE(entries->size(), 4u) << "percent-encoding.json did not read as expected";
+  for (const nlohmann::json& entry : *entries) {
     SCOPED_TRACE(describe(entry));
     const std::string& input = entry.at("input").get_ref<const std::string&>();
-    if (needs_unicode_16_idna(input)) {
-      newer_data.push_back(describe(entry));
-      continue;
-    }
-    const ParseResult result = parse("https://" + input + "/x");
-    if (entry["output"].is_null()) {
-      EXPECT_FALSE(result) << "parsed as " << (result ? href(*result.url) : "");
-      EXPECT_EQ(domain_to_ascii(input), std::nullopt);
-      passed += !result;
-      continue;
-    }
-    const std::string expected = entry["output"].get<std::string>();
-    EXPECT_EQ(domain_to_ascii(input), expected);
-    if (!result) {
-      ADD_FAILURE() << "failed with " << error_name(result.error);
-      continue;
-    }
-    EXPECT_EQ(host(*result.url), expected);
-    EXPECT_EQ(hostname(*result.url), expected);
-    EXPECT_EQ(pathname(*result.url), "/x");
-    EXPECT_EQ(href(*result.url), "https://" + expected + "/x");
-    passed += href(*result.url) == "https://" + expected + "/x" && domain_to_ascii(input) == expected;
+    const std::string& expected = entry.at("output").at("utf-8").get_ref<const std::string&>();
+    const ParseResult result = parse("https://doesnotmatter.invalid/?" + input);
+    ASSERT_TRUE(result) << "failed with " << error_name(result.error);
+    EXPECT_EQ(search(*result.url), "?" + expected);
   }
-  std::cout << "toascii.json: " << passed << " of " << entries->size() << " entries pass with " << icu_versions()
-            << "; " << newer_data.size() << " need Unicode 16.0 IDNA data and were not checked:\n";
-  for (const auto& entry : newer_data) std::cout << "  " << entry << '\n';
 }
 
 }  // namespace
