@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: built from the build tree by CPack, checked by lintian
-# (no error, no warning), installed with apt, its manual page rendered, the installed program
-# started until the splash page shows, and the package removed again without a trace in /usr.
+# The Debian package as a user gets it: built from a clean clone of the repository with the
+# README's release commands, checked by lintian (no error, no warning), installed with apt, its
+# manual page rendered, the installed program started until the splash page shows, and the
+# package removed again without a trace in /usr.
 # Installs a package system-wide: needs root (or sudo) and no ludora package installed before.
-# Usage: install-and-start.sh <build folder>
+# Usage: install-and-start.sh <repository> <site address to build in>
+#   The site address should have no server, so that the splash page shows its offline state.
 set -euo pipefail
-build=$1
+repository=$1
+site=$2
 here=$(cd "$(dirname "$0")" && pwd)
 package=ludora
 app_id=com.oru.desktop
@@ -26,9 +29,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "== the package"
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/${package}_*_*.deb)
+echo "== the package, from a clean clone"
+git clone --quiet "$repository" "$work/source"
+(
+  cd "$work/source"
+  cmake --preset release -DORU_SITE_URL="$site" >/dev/null
+  cmake --build --preset release >/dev/null
+  cd build/release && cpack -G DEB >/dev/null
+)
+deb=$(ls "$work/source/build/release/${package}"_*_*.deb)
 dpkg-deb --field "$deb" Package Version Section Maintainer Depends
 
 echo "== lintian"
