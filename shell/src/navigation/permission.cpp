@@ -9,10 +9,14 @@ PermissionAnswer decide_permission(PermissionKind kind, LinkClass requester, boo
     case PermissionKind::Camera:
     case PermissionKind::MicrophoneAndCamera:  // includes the camera
       return PermissionAnswer::Deny;
+    // Pointer lock is no permission in other web views: a gesture of the program's own pages is
+    // enough (Escape releases it). A frame from elsewhere gets the engine's default.
+    case PermissionKind::MouseLock:
+      if (requester == LinkClass::Site || requester == LinkClass::Local) return PermissionAnswer::Allow;
+      break;
     case PermissionKind::Geolocation:
     case PermissionKind::Notifications:
     case PermissionKind::ScreenCapture:
-    case PermissionKind::MouseLock:
     case PermissionKind::Other: break;
   }
   return PermissionAnswer::NoDecision;

@@ -29,11 +29,12 @@ const Case kCases[] = {
     {PermissionKind::Camera, Deny, Deny, Deny, Deny, Deny},
     // Asking for both includes the camera.
     {PermissionKind::MicrophoneAndCamera, Deny, Deny, Deny, Deny, Deny},
+    // The program's own pages, local or the site's, lock the pointer from a gesture.
+    {PermissionKind::MouseLock, Allow, Allow, NoDecision, NoDecision, Allow},
     // Not ours to decide.
     {PermissionKind::Geolocation, NoDecision, NoDecision, NoDecision, NoDecision, NoDecision},
     {PermissionKind::Notifications, NoDecision, NoDecision, NoDecision, NoDecision, NoDecision},
     {PermissionKind::ScreenCapture, NoDecision, NoDecision, NoDecision, NoDecision, NoDecision},
-    {PermissionKind::MouseLock, NoDecision, NoDecision, NoDecision, NoDecision, NoDecision},
     {PermissionKind::Other, NoDecision, NoDecision, NoDecision, NoDecision, NoDecision},
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+// Who holds the window in full screen: the user (F11, the window manager) or a page (an
+// element's requestFullscreen()). A page's full screen is the page's: leaving it returns the
+// window to what the user had, and the window-state keeper never saves it.
+
+namespace oru::window_behaviour {
+
+struct FullScreenHolders {
+  bool user = false;
+  bool page = false;
+  friend bool operator==(const FullScreenHolders&, const FullScreenHolders&) = default;
+};
+
+enum class FullScreenCause {
+  PageEnters,             // the page's request to show an element full screen
+  PageLeaves,             // document.exitFullscreen(), or the element went away
+  UserToggles,            // F11
+  EscapePressed,          // while a page holds full screen
+  WindowEnteredFullScreen,  // the window became full screen by other means (window manager)
+  WindowLeftFullScreen,     // the window stopped being full screen by other means
+};
+
+struct FullScreenStep {
+  FullScreenHolders holders;
+  bool window_full_screen = false;  // what the window is to be now
+  bool end_page_full_screen = false;  // tell the engine that the page's element left full screen
+};
+
+FullScreenStep next_full_screen(FullScreenHolders holders, FullScreenCause cause);
+
+}  // namespace oru::window_behaviour

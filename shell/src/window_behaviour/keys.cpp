@@ -1,0 +1,47 @@
+#include "window_behaviour/keys.h"
+
+#include <algorithm>
+#include <array>
+
+namespace oru::window_behaviour {
+
+namespace {
+
+constexpr Modifiers kNone{};
+constexpr Modifiers kCtrl{.ctrl = true};
+constexpr Modifiers kShift{.shift = true};
+constexpr Modifiers kCtrlShift{.ctrl = true, .shift = true};
+constexpr Modifiers kAlt{.alt = true};
+
+constexpr std::array kBindings{
+    KeyBinding{{Key::F5, kNone}, BrowserAction::Reload},
+    KeyBinding{{Key::R, kCtrl}, BrowserAction::Reload},
+    KeyBinding{{Key::F5, kShift}, BrowserAction::ReloadBypassingCache},
+    KeyBinding{{Key::F5, kCtrl}, BrowserAction::ReloadBypassingCache},
+    KeyBinding{{Key::R, kCtrlShift}, BrowserAction::ReloadBypassingCache},
+    KeyBinding{{Key::Left, kAlt}, BrowserAction::Back},
+    KeyBinding{{Key::Right, kAlt}, BrowserAction::Forward},
+    KeyBinding{{Key::P, kCtrl}, BrowserAction::Print},
+    KeyBinding{{Key::F11, kNone}, BrowserAction::ToggleFullScreen},
+    KeyBinding{{Key::Escape, kNone}, BrowserAction::LeavePageFullScreen},
+};
+
+}  // namespace
+
+std::span<const KeyBinding> key_bindings() { return kBindings; }
+
+std::optional<BrowserAction> action_for_key(KeyChord chord) {
+  const auto found = std::ranges::find(kBindings, chord, &KeyBinding::chord);
+  if (found == kBindings.end()) return std::nullopt;
+  return found->action;
+}
+
+bool binding_active(const KeyBinding& binding, bool page_full_screen) {
+  return binding.action != BrowserAction::LeavePageFullScreen || page_full_screen;
+}
+
+BrowserAction action_for_mouse_button(MouseButton button) {
+  return button == MouseButton::Back ? BrowserAction::Back : BrowserAction::Forward;
+}
+
+}  // namespace oru::window_behaviour

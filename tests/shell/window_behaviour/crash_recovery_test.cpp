@@ -1,0 +1,72 @@
+#include "window_behaviour/crash_recovery.h"
+
+#include <gtest/gtest.h>
+
+namespace oru::window_behaviour {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Clock::time_point kNow = Clock::time_point{} + 1000h;
+
+struct Case {
+  const char* name;
+  std::optional<Clock::duration> since_previous_end;
+  bool stopped_page_shown;
+  Recovery recovery;
+};
+
+const Case kCases[] = {
+    {"FirstEndLoadsAgain", std::nullopt, false, {RecoveryAction::LoadAgain}},
+    {"SecondEndSoonAfterShowsTheStoppedPage", 2s, false, {RecoveryAction::ShowStoppedPage}},
+    {"SecondEndJustInsideTheWindow", 30s - 1ms, false, {RecoveryAction::ShowStoppedPage}},
+    {"SecondEndAtTheWindowsEdgeLoadsAgain", 30s, false, {RecoveryAction::LoadAgain}},
+    {"SecondEndLongAfterLoadsAgain", 10min, false, {RecoveryAction::LoadAgain}},
+    {"TheStoppedPageEndingOnceLoadsItAgain", std::nullopt, true, {RecoveryAction::LoadAgain}},
+    {"TheStoppedPageEndingLongAfterLoadsItAgain", 40s, true, {RecoveryAction::LoadAgain}},
+    {"TheStoppedPageEndingSoonAfterWaitsBeforeShowingItAgain", 1s, true,
+     {RecoveryAction::ShowStoppedPage, kStoppedPageRetryDelay}},
+};
+
+class RecoverFromRendererEnd : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RecoverFromRendererEnd, LoadsAgainOnceThenStops) {
+  const Case& c = GetParam();
+  std::optional<Clock::time_point> previous;
+  if (c.since_previous_end) previous = kNow - *c.since_previous_end;
+  EXPECT_EQ(recover_from_renderer_end(previous, kNow, c.stopped_page_shown), c.recovery);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RecoverFromRendererEnd, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AddressCase {
+  const char* shown;
+  const char* stopped;
+};
+
+const AddressCase kAddressCases[] = {
+    {"http://127.0.0.1:8270/", "app://localhost/stopped.html?page=http%3A%2F%2F127.0.0.1%3A8270%2F"},
+    // Query, fragment and the characters a query parameter's value must not carry as they are.
+    {"https://ludora.example/game?id=7&seat=2#chat",
+     "app://localhost/stopped.html?page=https%3A%2F%2Fludora.example%2Fgame%3Fid%3D7%26seat%3D2%23chat"},
+    {"https://ludora.example/a+b%20c", "app://localhost/stopped.html?page=https%3A%2F%2Fludora.example%2Fa%2Bb%2520c"},
+};
+
+TEST(StoppedPageAddress, CarriesTheShownPageInItsQuery) {
+  for (const AddressCase& c : kAddressCases) {
+    EXPECT_EQ(stopped_page_address(c.shown), c.stopped);
+    EXPECT_TRUE(is_stopped_page(c.stopped));
+  }
+}
+
+TEST(IsStoppedPage, KnowsOnlyTheStoppedPage) {
+  EXPECT_TRUE(is_stopped_page("app://localhost/stopped.html"));
+  EXPECT_TRUE(is_stopped_page("app://localhost/stopped.html#x"));
+  EXPECT_FALSE(is_stopped_page("app://localhost/stopped.html.bak"));
+  EXPECT_FALSE(is_stopped_page("app://localhost/"));
+  EXPECT_FALSE(is_stopped_page("http://127.0.0.1:8270/stopped.html"));
+}
+
+}  // namespace
+}  // namespace oru::window_behaviour
