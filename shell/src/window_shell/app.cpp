@@ -1,7 +1,10 @@
 // Application life: build, event loop, exit event, posting and the task runtime.
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 #include <QWebEngineProfile>
 #include <cstdio>
 
@@ -51,6 +54,18 @@ void shut_down(AppState& s) {
 
 AppHandle handle_of(const std::shared_ptr<AppState>& state) { return AppHandle{state}; }
 
+void install_translations(QApplication& app) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  // Qt's own widgets and dialogs, then the engine's (its menu entries and page dialogs).
+  for (const char* catalogue : {"qtbase", "qtwebengine"}) {
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(), QString::fromLatin1(catalogue), QStringLiteral("_"), folder))
+      app.installTranslator(translator);
+    else
+      delete translator;
+  }
+}
+
 Result<AppHandle> build_application(Builder builder, config::ConfigContext context, ProcessInfo process) {
   auto state = std::make_shared<AppState>();
   state->context = std::move(context);
@@ -84,6 +99,7 @@ Result<AppHandle> build_application(Builder builder, config::ConfigContext conte
   }
   state->qt_app = std::make_unique<QApplication>(state->process.argc, state->process.argv);
   state->qt_app->setWindowIcon(default_window_icon(state->context.config));
+  install_translations(*state->qt_app);
   install_quit_signals(*state->qt_app);
   return app;
 }

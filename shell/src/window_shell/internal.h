@@ -9,10 +9,13 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "window_behaviour/full_screen.h"
+#include "window_behaviour/keys.h"
 #include "window_shell/shell.h"
 
 class QApplication;
 class QIcon;
+class QPrinter;
 class QWebEngineProfile;
 
 namespace oru::shell {
@@ -59,10 +62,16 @@ class ShellPage : public QWebEnginePage {
 
   // The address of the committed top-level document, as the engine reports it.
   const QUrl& committed_address() const { return committed_; }
+  // Whether the policy lets the top-level frame go to `address` as it is, judged without
+  // carrying anything out (a history move goes only there).
+  bool policy_allows(const QUrl& address) const;
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
   QWebEnginePage* createWindow(WebWindowType type) override;
+  // The file chooser starts in the user's home folder, not in the process's working folder.
+  QStringList chooseFiles(FileSelectionMode mode, const QStringList& old_files,
+                          const QStringList& accepted_mime_types) override;
   // A page's console is the page's business, not the program's standard error.
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 
@@ -79,6 +88,47 @@ class ShellPage : public QWebEnginePage {
   QUrl last_page_;  // the last committed document that was no about: document
 };
 
+// Who holds the window in full screen, the user or a page, carried out on one window.
+class FullScreenControl : public QObject {
+  Q_OBJECT
+ public:
+  explicit FullScreenControl(ShellWindow* window);
+
+  void apply(window_behaviour::FullScreenCause cause);
+  bool page_holds() const { return holders_.page; }
+  // While a page holds full screen: the window as the user had it before.
+  const std::optional<Placement>& placement_before_page() const { return placement_before_page_; }
+
+ Q_SIGNALS:
+  void page_holds_changed(bool page_holds);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void show_window_state();
+
+  ShellWindow* window_;
+  window_behaviour::FullScreenHolders holders_;
+  std::optional<Placement> placement_before_page_;
+  bool window_update_queued_ = false;
+  bool updating_window_ = false;
+};
+
+// The system's print dialog for the page (Ctrl+P, window.print()): one at a time, and no new
+// one while the page is being printed.
+class PrintControl : public QObject {
+  Q_OBJECT
+ public:
+  explicit PrintControl(ShellWindow* window);
+  ~PrintControl() override;
+  void request();
+
+ private:
+  ShellWindow* window_;
+  std::unique_ptr<QPrinter> printer_;  // present from the dialog's opening to the print's end
+};
+
 class ShellWindow : public QWidget {
   Q_OBJECT
  public:
@@ -87,6 +137,9 @@ class ShellWindow : public QWidget {
 
   QWebEngineView* view() const { return view_; }
   ShellPage* page() const { return page_; }
+  const std::weak_ptr<WindowSlot>& slot() const { return slot_; }
+  FullScreenControl* full_screen() const { return full_screen_; }
+  PrintControl* printing() const { return printing_; }
   void set_event_sink(std::function<void(const WindowEvent&)> sink) { event_sink_ = std::move(sink); }
 
  protected:
@@ -101,8 +154,29 @@ class ShellWindow : public QWidget {
   std::weak_ptr<WindowSlot> slot_;
   QWebEngineView* view_ = nullptr;
   ShellPage* page_ = nullptr;
+  FullScreenControl* full_screen_ = nullptr;
+  PrintControl* printing_ = nullptr;
   std::function<void(const WindowEvent&)> event_sink_;
+  bool close_asked_ = false;   // the page's beforeunload is running for a close of the user's
+  bool page_let_close_ = false;  // the page agreed: the next close event closes
 };
+
+// The browser keys and the mouse's history buttons (window_behaviour's rule) of a window.
+void install_browser_keys(ShellWindow* window);
+void carry_out(ShellWindow* window, window_behaviour::BrowserAction action);
+
+// Hands the engine's input widget to `filter`, also after the engine replaced it (a new
+// renderer brings a new one).
+void filter_engine_input(ShellWindow* window, QObject* filter);
+
+// The context menu with only the entries that work in this window.
+void install_context_menu(ShellWindow* window);
+
+// Loads the page again after its renderer ended, or shows the stopped page.
+void install_crash_recovery(ShellWindow* window);
+
+// Qt's and the engine's own texts in the user's language, from Qt's translation catalogues.
+void install_translations(QApplication& app);
 
 // Connects the page-to-shell bridge of one window's page.
 void attach_bridge(const AppHandle& app, ShellWindow* window);

@@ -204,6 +204,17 @@ std::optional<bool> is_visible(const WindowRef& w);
 std::optional<bool> is_decorated(const WindowRef& w);
 std::optional<bool> is_fullscreen(const WindowRef& w);
 std::optional<bool> is_focused(const WindowRef& w);
+// While a page shows an element full screen: the window's placement from before, which is
+// what the user chose and what the window returns to (a page's full screen is the page's own,
+// not the window's placement); std::nullopt otherwise.
+struct Placement {
+  Size inner_size;
+  Position outer_position;
+  bool maximized = false;
+  bool fullscreen = false;
+};
+std::optional<Placement> placement_before_page_full_screen(const WindowRef& w);
+
 bool maximize(const WindowRef& w);
 bool set_fullscreen(const WindowRef& w, bool on);
 bool set_decorations(const WindowRef& w, bool on);

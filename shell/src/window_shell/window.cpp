@@ -166,6 +166,11 @@ bool ShellPage::acceptNavigationRequest(const QUrl& address, NavigationType, boo
   return carry_out(handlers_->navigation({navigation::EngineEvent::Navigation, parse_engine_url(address), is_main_frame}));
 }
 
+bool ShellPage::policy_allows(const QUrl& address) const {
+  return handlers_->navigation({navigation::EngineEvent::Navigation, parse_engine_url(address), true}).kind ==
+         navigation::ActionKind::Allow;
+}
+
 QWebEnginePage* ShellPage::createWindow(WebWindowType) {
   return nullptr;  // never a second window: newWindowRequested gets the address
 }
@@ -250,6 +255,21 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
 
   if (app_config(app).global_page_interface) attach_bridge(app, this);
   if (e.zoom_hotkeys_enabled) install_zoom_shortcuts();
+  // What a browser gives a page by itself: full screen, clipboard writes, keys, printing, a
+  // context menu that works, recovery from a renderer's end, and beforeunload on closing.
+  page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+  page_->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+  full_screen_ = new FullScreenControl(this);
+  printing_ = new PrintControl(this);
+  install_browser_keys(this);
+  install_context_menu(this);
+  install_crash_recovery(this);
+  connect(page_, &QWebEnginePage::windowCloseRequested, this, [this] {
+    // Only the answer to a close of the user's: a page's own window.close() closes nothing.
+    if (!close_asked_) return;
+    page_let_close_ = true;
+    close();
+  });
 
   if (e.center) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -271,15 +291,18 @@ void ShellWindow::install_zoom_shortcuts() {
           [zoom_by] { zoom_by(-1); });
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this), &QShortcut::activated, this,
           [this] { view_->setZoomFactor(1.0); });
-  // The engine's widget receives the wheel events; filter them once it exists.
-  auto* filter = new WheelZoomFilter(view_);
-  view_->installEventFilter(filter);
-  connect(page_, &QWebEnginePage::loadStarted, this, [this, filter] {
-    if (QWidget* proxy = view_->focusProxy()) proxy->installEventFilter(filter);
-  });
+  // The engine's widget receives the wheel events.
+  filter_engine_input(this, new WheelZoomFilter(view_));
 }
 
 void ShellWindow::closeEvent(QCloseEvent* event) {
+  if (!page_let_close_) {
+    // The page's beforeunload comes first; if it objects, the engine asks the user.
+    event->ignore();
+    close_asked_ = true;
+    page_->triggerAction(QWebEnginePage::RequestClose);
+    return;
+  }
   if (event_sink_) event_sink_({WindowEvent::Kind::CloseRequested});
   if (auto slot = slot_.lock()) slot->open = false;
   event->accept();

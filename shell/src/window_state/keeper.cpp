@@ -12,24 +12,34 @@ struct Keeper {
   std::optional<std::filesystem::path> folder;
 };
 
+// While a page shows an element full screen, the keeper sees the window as the user left it:
+// a page's full screen is not the user's placement, and it is never saved.
 WindowOps window_ops(const shell::AppHandle& app, const shell::WindowRef& w) {
   WindowOps ops;
   ops.label = [w] { return shell::window_label(w); };
   ops.inner_size = [w]() -> std::optional<PhysicalSize> {
     auto s = shell::inner_size(w);
+    if (auto before = shell::placement_before_page_full_screen(w)) s = before->inner_size;
     if (!s) return std::nullopt;
     return PhysicalSize{s->width, s->height};
   };
   ops.outer_position = [w]() -> std::optional<PhysicalPosition> {
     auto p = shell::outer_position(w);
+    if (auto before = shell::placement_before_page_full_screen(w)) p = before->outer_position;
     if (!p) return std::nullopt;
     return PhysicalPosition{p->x, p->y};
   };
-  ops.is_maximized = [w] { return shell::is_maximized(w); };
+  ops.is_maximized = [w]() -> std::optional<bool> {
+    if (auto before = shell::placement_before_page_full_screen(w)) return before->maximized;
+    return shell::is_maximized(w);
+  };
   ops.is_minimized = [w] { return shell::is_minimized(w); };
   ops.is_visible = [w] { return shell::is_visible(w); };
   ops.is_decorated = [w] { return shell::is_decorated(w); };
-  ops.is_fullscreen = [w] { return shell::is_fullscreen(w); };
+  ops.is_fullscreen = [w]() -> std::optional<bool> {
+    if (auto before = shell::placement_before_page_full_screen(w)) return before->fullscreen;
+    return shell::is_fullscreen(w);
+  };
   ops.monitors = [app]() -> std::optional<std::vector<Monitor>> {
     std::vector<Monitor> out;
     for (const auto& m : shell::monitors(app))
@@ -69,6 +79,8 @@ shell::Extension keeper_extension(KeeperOptions options) {
   ext.window_event = [](const shell::AppHandle& app, const shell::WindowRef& w, const shell::WindowEvent& ev) {
     auto keeper = shell::managed<Keeper>(app);
     if (!keeper) return;
+    // The moves and resizes of a page's full screen are not the user's.
+    if (ev.kind != shell::WindowEvent::Kind::CloseRequested && shell::placement_before_page_full_screen(w)) return;
     switch (ev.kind) {
       case shell::WindowEvent::Kind::Resized:
         on_resized(keeper->state, window_ops(app, w), {ev.width, ev.height});

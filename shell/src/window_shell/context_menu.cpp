@@ -1,0 +1,77 @@
+// The page's context menu, with only the entries that work in this window.
+#include <QMenu>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineHistory>
+
+#include "window_behaviour/context_menu.h"
+#include "window_shell/internal.h"
+
+namespace oru::shell {
+
+namespace {
+
+using window_behaviour::MenuEntry;
+
+QWebEnginePage::WebAction web_action(MenuEntry entry) {
+  switch (entry) {
+    case MenuEntry::Back: return QWebEnginePage::Back;
+    case MenuEntry::Forward: return QWebEnginePage::Forward;
+    case MenuEntry::Reload: return QWebEnginePage::Reload;
+    case MenuEntry::CopyLinkAddress: return QWebEnginePage::CopyLinkToClipboard;
+    case MenuEntry::SaveLink: return QWebEnginePage::DownloadLinkToDisk;
+    case MenuEntry::CopyImage: return QWebEnginePage::CopyImageToClipboard;
+    case MenuEntry::SaveImage: return QWebEnginePage::DownloadImageToDisk;
+    case MenuEntry::Undo: return QWebEnginePage::Undo;
+    case MenuEntry::Redo: return QWebEnginePage::Redo;
+    case MenuEntry::Cut: return QWebEnginePage::Cut;
+    case MenuEntry::Copy: return QWebEnginePage::Copy;
+    case MenuEntry::Paste: return QWebEnginePage::Paste;
+    case MenuEntry::SelectAll: return QWebEnginePage::SelectAll;
+    case MenuEntry::Separator: break;
+  }
+  return QWebEnginePage::NoWebAction;
+}
+
+window_behaviour::MenuContext context_of(const QWebEngineContextMenuRequest& request, QWebEnginePage& page) {
+  using Flag = QWebEngineContextMenuRequest::EditFlag;
+  const auto flags = request.editFlags();
+  return {
+      .on_link = request.linkUrl().isValid(),
+      .on_image = request.mediaType() == QWebEngineContextMenuRequest::MediaTypeImage && request.mediaUrl().isValid(),
+      .editable = request.isContentEditable(),
+      .has_selection = !request.selectedText().isEmpty(),
+      .can_go_back = page.history()->canGoBack(),
+      .can_go_forward = page.history()->canGoForward(),
+      .can_undo = flags.testFlag(Flag::CanUndo),
+      .can_redo = flags.testFlag(Flag::CanRedo),
+      .can_cut = flags.testFlag(Flag::CanCut),
+      .can_copy = flags.testFlag(Flag::CanCopy),
+      .can_paste = flags.testFlag(Flag::CanPaste),
+      .can_select_all = flags.testFlag(Flag::CanSelectAll),
+  };
+}
+
+}  // namespace
+
+void install_context_menu(ShellWindow* window) {
+  QWebEngineView* view = window->view();
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(view, &QWidget::customContextMenuRequested, window, [window, view](const QPoint& at) {
+    const QWebEngineContextMenuRequest* request = view->lastContextMenuRequest();
+    if (!request) return;
+    auto* menu = new QMenu(view);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const window_behaviour::MenuItem& item : window_behaviour::context_menu_items(context_of(*request, *window->page()))) {
+      if (item.entry == MenuEntry::Separator) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = window->page()->action(web_action(item.entry));
+      action->setEnabled(item.enabled);
+      menu->addAction(action);
+    }
+    menu->popup(view->mapToGlobal(at));
+  });
+}
+
+}  // namespace oru::shell

@@ -1,0 +1,71 @@
+// Full screen of a window: the page's (an element's requestFullscreen()) and the user's (F11).
+// Leaving a page's full screen returns the window to what the user had, and the window-state
+// keeper sees that placement all along.
+#include <QEvent>
+#include <QTimer>
+#include <QWebEngineFullScreenRequest>
+
+#include "window_shell/internal.h"
+
+namespace oru::shell {
+
+using window_behaviour::FullScreenCause;
+
+FullScreenControl::FullScreenControl(ShellWindow* window) : QObject(window), window_(window) {
+  window->installEventFilter(this);
+  connect(window->page(), &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+    request.accept();
+    apply(request.toggleOn() ? FullScreenCause::PageEnters : FullScreenCause::PageLeaves);
+  });
+}
+
+void FullScreenControl::apply(FullScreenCause cause) {
+  const window_behaviour::FullScreenStep step = window_behaviour::next_full_screen(holders_, cause);
+  const bool page_held = holders_.page;
+  if (!page_held && step.holders.page) {
+    const WindowRef ref{window_->slot()};
+    placement_before_page_ = Placement{inner_size(ref).value_or(Size{}), outer_position(ref).value_or(Position{}),
+                                       window_->isMaximized(), window_->isFullScreen()};
+  }
+  if (!step.holders.page) placement_before_page_.reset();
+  holders_ = step.holders;
+  if (step.end_page_full_screen) window_->page()->triggerAction(QWebEnginePage::ExitFullScreen);
+  // A page that toggles full screen in a burst changes the window once per turn of the event
+  // loop, to the state it asked for last.
+  if (!window_update_queued_) {
+    window_update_queued_ = true;
+    QTimer::singleShot(0, this, [this] { show_window_state(); });
+  }
+  if (page_held != holders_.page) Q_EMIT page_holds_changed(holders_.page);
+}
+
+void FullScreenControl::show_window_state() {
+  window_update_queued_ = false;
+  const bool wanted = holders_.user || holders_.page;
+  if (window_->isFullScreen() == wanted) return;
+  updating_window_ = true;
+  // The other state bits (maximised) stay, so leaving full screen returns to them.
+  window_->setWindowState(wanted ? window_->windowState() | Qt::WindowFullScreen
+                                 : window_->windowState() & ~Qt::WindowFullScreen);
+  updating_window_ = false;
+}
+
+bool FullScreenControl::eventFilter(QObject* watched, QEvent* event) {
+  // The window manager (or the keeper's restore) may change full screen on its own; a change
+  // that is still to be carried out here is not one of those.
+  if (watched == window_ && event->type() == QEvent::WindowStateChange && !updating_window_ &&
+      !window_update_queued_) {
+    const bool held = holders_.user || holders_.page;
+    if (window_->isFullScreen() && !held) apply(FullScreenCause::WindowEnteredFullScreen);
+    if (!window_->isFullScreen() && held) apply(FullScreenCause::WindowLeftFullScreen);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+std::optional<Placement> placement_before_page_full_screen(const WindowRef& w) {
+  auto slot = w.slot.lock();
+  if (!slot || !slot->window) return std::nullopt;
+  return slot->window->full_screen()->placement_before_page();
+}
+
+}  // namespace oru::shell

@@ -1,0 +1,127 @@
+// The browser keys of a window and the mouse's history buttons, as the window-behaviour rule
+// binds them.
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QWebEngineHistory>
+
+#include "window_shell/internal.h"
+
+namespace oru::shell {
+
+namespace {
+
+using window_behaviour::BrowserAction;
+using window_behaviour::Key;
+
+Qt::Key qt_key(Key key) {
+  switch (key) {
+    case Key::F5: return Qt::Key_F5;
+    case Key::F11: return Qt::Key_F11;
+    case Key::F12: return Qt::Key_F12;
+    case Key::Escape: return Qt::Key_Escape;
+    case Key::Left: return Qt::Key_Left;
+    case Key::Right: return Qt::Key_Right;
+    case Key::C: return Qt::Key_C;
+    case Key::I: return Qt::Key_I;
+    case Key::J: return Qt::Key_J;
+    case Key::P: return Qt::Key_P;
+    case Key::R: return Qt::Key_R;
+    case Key::U: return Qt::Key_U;
+  }
+  return Qt::Key_unknown;
+}
+
+QKeySequence sequence_of(window_behaviour::KeyChord chord) {
+  Qt::KeyboardModifiers modifiers;
+  if (chord.modifiers.ctrl) modifiers |= Qt::ControlModifier;
+  if (chord.modifiers.shift) modifiers |= Qt::ShiftModifier;
+  if (chord.modifiers.alt) modifiers |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(modifiers, qt_key(chord.key)));
+}
+
+// The mouse's back and forward buttons: the engine would move in history by itself; the rule
+// and the navigation policy decide instead.
+class HistoryButtonFilter : public QObject {
+ public:
+  explicit HistoryButtonFilter(ShellWindow* window) : QObject(window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+      return QObject::eventFilter(watched, event);
+    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+    if (button != Qt::BackButton && button != Qt::ForwardButton) return QObject::eventFilter(watched, event);
+    if (type == QEvent::MouseButtonRelease) {
+      carry_out(window_, window_behaviour::action_for_mouse_button(button == Qt::BackButton
+                                                                       ? window_behaviour::MouseButton::Back
+                                                                       : window_behaviour::MouseButton::Forward));
+    }
+    return true;
+  }
+
+ private:
+  ShellWindow* window_;
+};
+
+// History entries are navigations too: a move goes only where the policy lets the window go,
+// and a refused entry is neither loaded nor handed to another program.
+void move_in_history(ShellWindow* window, int step) {
+  QWebEngineHistory* history = window->page()->history();
+  if (step < 0 ? !history->canGoBack() : !history->canGoForward()) return;
+  const QWebEngineHistoryItem target = step < 0 ? history->backItem() : history->forwardItem();
+  if (!window->page()->policy_allows(target.url())) return;
+  window->page()->triggerAction(step < 0 ? QWebEnginePage::Back : QWebEnginePage::Forward);
+}
+
+}  // namespace
+
+void carry_out(ShellWindow* window, BrowserAction action) {
+  switch (action) {
+    case BrowserAction::Reload:
+      window->page()->triggerAction(QWebEnginePage::Reload);
+      break;
+    case BrowserAction::ReloadBypassingCache:
+      window->page()->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+      break;
+    case BrowserAction::Back:
+      move_in_history(window, -1);
+      break;
+    case BrowserAction::Forward:
+      move_in_history(window, 1);
+      break;
+    case BrowserAction::Print:
+      window->printing()->request();
+      break;
+    case BrowserAction::ToggleFullScreen:
+      window->full_screen()->apply(window_behaviour::FullScreenCause::UserToggles);
+      break;
+    case BrowserAction::LeavePageFullScreen:
+      window->full_screen()->apply(window_behaviour::FullScreenCause::EscapePressed);
+      break;
+  }
+}
+
+void install_browser_keys(ShellWindow* window) {
+  for (const window_behaviour::KeyBinding& binding : window_behaviour::key_bindings()) {
+    auto* shortcut = new QShortcut(sequence_of(binding.chord), window);
+    shortcut->setEnabled(window_behaviour::binding_active(binding, window->full_screen()->page_holds()));
+    QObject::connect(shortcut, &QShortcut::activated, window, [window, action = binding.action] {
+      carry_out(window, action);
+    });
+    QObject::connect(window->full_screen(), &FullScreenControl::page_holds_changed, shortcut,
+                     [shortcut, binding](bool page_holds) {
+                       shortcut->setEnabled(window_behaviour::binding_active(binding, page_holds));
+                     });
+  }
+  filter_engine_input(window, new HistoryButtonFilter(window));
+}
+
+void filter_engine_input(ShellWindow* window, QObject* filter) {
+  window->view()->installEventFilter(filter);
+  QObject::connect(window->page(), &QWebEnginePage::loadStarted, filter, [window, filter] {
+    if (QWidget* proxy = window->view()->focusProxy()) proxy->installEventFilter(filter);
+  });
+}
+
+}  // namespace oru::shell
