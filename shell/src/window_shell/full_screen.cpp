@@ -2,8 +2,8 @@
 // Leaving a page's full screen returns the window to what the user had, and the window-state
 // keeper sees that placement all along.
 #include <QEvent>
-#include <QTimer>
 #include <QWebEngineFullScreenRequest>
+#include <utility>
 
 #include "window_shell/internal.h"
 
@@ -11,8 +11,18 @@ namespace oru::shell {
 
 using window_behaviour::FullScreenCause;
 
+namespace {
+// How long the window manager may take to carry out a change of full screen. On the way it may
+// report other states (openbox first un-maximises a maximised window): those are not changes
+// of the user's.
+constexpr int kSettleMs = 750;
+}  // namespace
+
 FullScreenControl::FullScreenControl(ShellWindow* window) : QObject(window), window_(window) {
   window->installEventFilter(this);
+  settling_.setSingleShot(true);
+  settling_.setInterval(kSettleMs);
+  connect(&settling_, &QTimer::timeout, this, &FullScreenControl::follow_window);
   connect(window->page(), &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
     request.accept();
     apply(request.toggleOn() ? FullScreenCause::PageEnters : FullScreenCause::PageLeaves);
@@ -27,6 +37,8 @@ void FullScreenControl::apply(FullScreenCause cause) {
     placement_before_page_ = Placement{inner_size(ref).value_or(Size{}), outer_position(ref).value_or(Position{}),
                                        window_->isMaximized(), window_->isFullScreen()};
   }
+  // The window manager may drop a window's maximised state while it is full screen.
+  if (page_held && !step.holders.page && placement_before_page_) return_maximized_ = placement_before_page_->maximized;
   if (!step.holders.page) placement_before_page_.reset();
   holders_ = step.holders;
   if (step.end_page_full_screen) window_->page()->triggerAction(QWebEnginePage::ExitFullScreen);
@@ -42,23 +54,27 @@ void FullScreenControl::apply(FullScreenCause cause) {
 void FullScreenControl::show_window_state() {
   window_update_queued_ = false;
   const bool wanted = holders_.user || holders_.page;
+  const bool maximize = !wanted && std::exchange(return_maximized_, false);
   if (window_->isFullScreen() == wanted) return;
-  updating_window_ = true;
-  // The other state bits (maximised) stay, so leaving full screen returns to them.
-  window_->setWindowState(wanted ? window_->windowState() | Qt::WindowFullScreen
-                                 : window_->windowState() & ~Qt::WindowFullScreen);
-  updating_window_ = false;
+  Qt::WindowStates states = window_->windowState() & ~Qt::WindowActive;
+  states = wanted ? states | Qt::WindowFullScreen : states & ~Qt::WindowFullScreen;
+  if (maximize) states |= Qt::WindowMaximized;
+  settling_.start();
+  window_->setWindowState(states);
+}
+
+void FullScreenControl::follow_window() {
+  const bool held = holders_.user || holders_.page;
+  if (window_->isFullScreen() && !held) apply(FullScreenCause::WindowEnteredFullScreen);
+  if (!window_->isFullScreen() && held) apply(FullScreenCause::WindowLeftFullScreen);
 }
 
 bool FullScreenControl::eventFilter(QObject* watched, QEvent* event) {
-  // The window manager (or the keeper's restore) may change full screen on its own; a change
-  // that is still to be carried out here is not one of those.
-  if (watched == window_ && event->type() == QEvent::WindowStateChange && !updating_window_ &&
-      !window_update_queued_) {
-    const bool held = holders_.user || holders_.page;
-    if (window_->isFullScreen() && !held) apply(FullScreenCause::WindowEnteredFullScreen);
-    if (!window_->isFullScreen() && held) apply(FullScreenCause::WindowLeftFullScreen);
-  }
+  // The window manager (or the keeper's restore) may change full screen on its own; the states
+  // on the way of a change of ours, or before one that is still to be carried out, are not that.
+  if (watched == window_ && event->type() == QEvent::WindowStateChange && !settling_.isActive() &&
+      !window_update_queued_)
+    follow_window();
   return QObject::eventFilter(watched, event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Qt side of the window shell; included by the shell's own sources only.
 #include <QPointer>
+#include <QTimer>
 #include <QThreadPool>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -107,12 +108,14 @@ class FullScreenControl : public QObject {
 
  private:
   void show_window_state();
+  void follow_window();  // a change of full screen that came from elsewhere
 
   ShellWindow* window_;
   window_behaviour::FullScreenHolders holders_;
   std::optional<Placement> placement_before_page_;
+  bool return_maximized_ = false;  // the page left full screen; the window was maximised before
   bool window_update_queued_ = false;
-  bool updating_window_ = false;
+  QTimer settling_;  // runs while the window manager carries out a change of ours
 };
 
 // The system's print dialog for the page (Ctrl+P, window.print()): one at a time, and no new

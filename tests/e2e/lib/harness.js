@@ -370,3 +370,33 @@ module.exports = {
 };
 Object.assign(module.exports, { devtoolsPages, bareSession, recordWindowTitles });
 module.exports.managedWindow = managedWindow;
+
+// A real mouse click (XTEST) in the middle of the element that `selector` finds in `page` (a
+// puppeteer page of the window `id`, at a device pixel ratio of 1), once the window has the focus
+// and the page has painted. Buttons: 1 left, 3 right, 8 back, 9 forward.
+async function realClick(display, id, page, selector, button = 1) {
+  const at = await page.evaluate((s) => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    resolve([Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]);
+  }))), selector);
+  x(display, 'xdotool', ['windowactivate', '--sync', id]);
+  x(display, 'xdotool', ['mousemove', '--window', id, String(at[0]), String(at[1]), 'click', String(button)]);
+}
+
+// Real key presses (XTEST) to the window `id`, once it has the focus; xdotool's key names.
+function realKeys(display, id, ...keys) {
+  x(display, 'xdotool', ['windowactivate', '--sync', id]);
+  x(display, 'xdotool', ['key', '--clearmodifiers', ...keys]);
+}
+
+// The visible windows whose title is exactly `title` (decimal ids).
+function windowsTitled(display, title) {
+  try {
+    return x(display, 'xdotool', ['search', '--onlyvisible', '--name', `^${title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`])
+      .split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+Object.assign(module.exports, { realClick, realKeys, windowsTitled });
