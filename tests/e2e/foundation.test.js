@@ -44,6 +44,39 @@ test('first start: one window, 1280 × 800, centred, titled by the page; closing
   }
 });
 
+test('closing the window while a navigation, a permission request and a page command are under way ends with status 0 and nothing on standard error', async () => {
+  // The silent site keeps the splash page's check_site and any navigation to the site waiting.
+  const silent = await h.startSilentPort(h.SITE_PORT);
+  const home = h.makeHome();
+  try {
+    for (const moment of ['as the page asks', 'once site_url is answered, check_site still waiting']) {
+      const app = await h.startApp(display.display, home);
+      try {
+        const page = await h.mainPage(app, (u) => u.startsWith('app://localhost/'));
+        const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
+          { what: 'the window' });
+        const waitForAnswer = moment !== 'as the page asks';
+        await page.evaluate((site, wait) => {
+          window.__LUDORA__.core.invoke('check_site');
+          const answered = window.__LUDORA__.core.invoke('site_url');
+          navigator.mediaDevices.getUserMedia({ audio: true }).catch(() => {});
+          setTimeout(() => { location.href = `${site}lobby`; }, 0);
+          return wait ? answered : null;
+        }, h.SITE_URL, waitForAnswer);
+        closeWindow(win);
+        const { code, signal } = await app.exited;
+        assert.deepEqual({ code, signal }, { code: 0, signal: null }, moment);
+        assert.deepEqual(h.programLines(app.stderr), [], moment);
+      } finally {
+        await h.stopApp(app);
+      }
+    }
+  } finally {
+    await silent.stop();
+    home.remove();
+  }
+});
+
 test('the window cannot be made smaller than 1024 × 640', async () => {
   const home = h.makeHome();
   const app = await h.startApp(display.display, home, { devtools: false });

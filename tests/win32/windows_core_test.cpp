@@ -28,11 +28,11 @@ TEST(WindowsFolders, RoamingAndLocalApplicationDataNamedByTheIdentifier) {
 TEST(WindowsContextThread, RunsOnAnotherThreadWithAnEightMebibyteStack) {
   ULONG_PTR low = 0, high = 0;
   DWORD caller = GetCurrentThreadId(), worker = 0;
-  std::string error;
-  ASSERT_TRUE(run_on_thread_with_stack(kContextThreadStack, [&] {
+  const oru::Status ran = run_on_thread_with_stack(kContextThreadStack, [&] {
     worker = GetCurrentThreadId();
     GetCurrentThreadStackLimits(&low, &high);
-  }, error)) << error;
+  });
+  ASSERT_TRUE(ran) << ran.error();
   EXPECT_NE(worker, caller);
   EXPECT_GE(high - low, kContextThreadStack);
 }

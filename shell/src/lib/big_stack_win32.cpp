@@ -13,17 +13,14 @@ unsigned __stdcall run_work(void* arg) {
 }
 }  // namespace
 
-bool run_on_thread_with_stack(std::size_t stack_bytes, const std::function<void()>& work, std::string& error) {
+Status run_on_thread_with_stack(std::size_t stack_bytes, const std::function<void()>& work) {
   const auto handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), run_work,
                                                               const_cast<std::function<void()>*>(&work),
                                                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-  if (!handle) {
-    error = "system error " + std::to_string(GetLastError());
-    return false;
-  }
+  if (!handle) return error("system error " + std::to_string(GetLastError()));
   WaitForSingleObject(handle, INFINITE);
   CloseHandle(handle);
-  return true;
+  return success();
 }
 
 }  // namespace oru

@@ -26,13 +26,12 @@ void run_shell(int argc, char** argv) { run_program(make_program_builder(), argc
 
 void run_program(shell::Builder builder, int argc, char** argv) {
   std::optional<config::ConfigContext> context;
-  std::string thread_error;
-  const bool ran = run_on_thread_with_stack(kContextThreadStack, [&context] {
+  const Status ran = run_on_thread_with_stack(kContextThreadStack, [&context] {
     auto made = config::make_builtin_context();
     if (!made) fatal_stop("the generated configuration context failed during creation", made.error());
     context = std::move(made).value();
-  }, thread_error);
-  if (!ran) fatal_stop("unable to create thread with 8MiB stack", thread_error);
+  });
+  if (!ran) fatal_stop("unable to create thread with 8MiB stack", ran.error());
 
   auto built = shell::build_application(std::move(builder), std::move(*context), {argc, argv});
   if (!built) fatal_stop("error while running the application", built.error());

@@ -52,6 +52,8 @@ void shut_down(AppState& s) {
 
 }  // namespace
 
+AppState::~AppState() { delete ui_context.data(); }
+
 AppHandle handle_of(const std::shared_ptr<AppState>& state) { return AppHandle{state}; }
 
 void install_translations(QApplication& app) {

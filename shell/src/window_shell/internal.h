@@ -32,6 +32,9 @@ struct WindowSlot {
 class SchemeHandler;
 
 struct AppState {
+  // The loop's own objects are gone after the exit event; a build that failed leaves ui_context.
+  ~AppState();
+
   config::ConfigContext context;
   ProcessInfo process;
   Builder builder;

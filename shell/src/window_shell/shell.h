@@ -185,7 +185,12 @@ bool load_address(const WindowRef& w, std::string_view address);
 bool unminimize(const WindowRef& w);
 bool show(const WindowRef& w);
 bool set_focus(const WindowRef& w);  // raise and give the keyboard focus
-// Passes the later start's activation token on to the display server (Wayland/X11 startup notification).
+// Keeps the later start's activation token (XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID) with the
+// application. It is not passed on: Qt 6.4 offers no documented way to hand an existing window
+// a startup-notification id (X11) or an activation token (Wayland; Debian's Qt 6.4 has no
+// Wayland platform plugin), so the window comes forward by the window manager's own focus rules.
+// It is kept because the later start sends it: the first instance is where it belongs once the
+// window shell can hand it on.
 void set_activation_token(const AppHandle& app, std::string token);
 
 // Geometry in physical pixels.

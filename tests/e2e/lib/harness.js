@@ -161,6 +161,8 @@ function programEnv(display, home, { lang = 'ru_RU.UTF-8', env = {}, debugPort }
     ...env,
   };
   if (debugPort) e.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${debugPort}`;
+  // A build with the sanitizers (ORU_SANITIZE) takes their settings from the test's environment.
+  for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS']) if (process.env[name]) e[name] = process.env[name];
   // Chromium refuses to run as root with its sandbox; ordinary users keep it.
   if (process.getuid && process.getuid() === 0) e.QTWEBENGINE_DISABLE_SANDBOX = '1';
   return e;

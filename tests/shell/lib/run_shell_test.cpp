@@ -25,22 +25,22 @@ TEST(StartUp, ContextThreadHasAnEightMebibyteStack) {
   std::size_t stack = 0;
   bool other_thread = false;
   const pthread_t caller = pthread_self();
-  std::string error;
-  ASSERT_TRUE(run_on_thread_with_stack(kContextThreadStack, [&] {
+  const Status ran = run_on_thread_with_stack(kContextThreadStack, [&] {
     other_thread = !pthread_equal(pthread_self(), caller);
     pthread_attr_t attr;
     pthread_getattr_np(pthread_self(), &attr);
     pthread_attr_getstacksize(&attr, &stack);
     pthread_attr_destroy(&attr);
-  }, error)) << error;
+  });
+  ASSERT_TRUE(ran) << ran.error();
   EXPECT_TRUE(other_thread);
   EXPECT_EQ(stack, 8u * 1024 * 1024);
 }
 
 TEST(StartUp, ThreadThatCannotBeCreatedReportsTheSystemError) {
-  std::string error;
-  EXPECT_FALSE(run_on_thread_with_stack(static_cast<std::size_t>(1) << 60, [] {}, error));
-  EXPECT_FALSE(error.empty());
+  const Status ran = run_on_thread_with_stack(static_cast<std::size_t>(1) << 60, [] {});
+  ASSERT_FALSE(ran);
+  EXPECT_FALSE(ran.error().empty());
 }
 
 shell::Builder builder_with(std::vector<std::string>* setup_order, bool second_fails) {
