@@ -6,7 +6,8 @@
 namespace oru::navigation {
 
 // Serialises the address and hands it to the system's default handler on the
-// blocking pool; returns at once. A failure is one line on standard error.
+// blocking pool, within the opener's bounds; returns at once. A failure is one line
+// on standard error.
 void open_in_browser(const shell::AppHandle& app, const url::Url& address);
 
 // Loads the address in the window labelled main, through the UI thread; dropped

@@ -14,6 +14,10 @@ extern char** environ;
 
 namespace oru::navigation {
 
+// Linux takes at most MAX_ARG_STRLEN (32 pages of 4 KiB) bytes per argument, its
+// terminating NUL included.
+const std::size_t kLongestHandOver = 32 * 4096 - 1;
+
 namespace {
 // xdg-open's documented exit statuses.
 std::string xdg_open_status_text(int status) {
@@ -27,7 +31,7 @@ std::string xdg_open_status_text(int status) {
 }
 }  // namespace
 
-std::optional<std::string> open_with_default_handler(const std::string& address) {
+Status open_with_default_handler(const std::string& address) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   // The handler's own chatter stays out of our diagnostics.
@@ -52,18 +56,18 @@ std::optional<std::string> open_with_default_handler(const std::string& address)
   const int rc = posix_spawnp(&pid, program, &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return std::string("не запустить xdg-open: ") + std::strerror(rc);
+  if (rc != 0) return error(std::string("не запустить xdg-open: ") + std::strerror(rc));
 
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::string("xdg-open: ") + std::strerror(errno);
+    if (errno != EINTR) return error(std::string("xdg-open: ") + std::strerror(errno));
   }
   if (WIFEXITED(status)) {
-    if (WEXITSTATUS(status) == 0) return std::nullopt;
-    return xdg_open_status_text(WEXITSTATUS(status));
+    if (WEXITSTATUS(status) == 0) return success();
+    return error(xdg_open_status_text(WEXITSTATUS(status)));
   }
-  if (WIFSIGNALED(status)) return "xdg-open прерван сигналом " + std::to_string(WTERMSIG(status));
-  return "xdg-open завершился неизвестным образом";
+  if (WIFSIGNALED(status)) return error("xdg-open прерван сигналом " + std::to_string(WTERMSIG(status)));
+  return error("xdg-open завершился неизвестным образом");
 }
 
 }  // namespace oru::navigation

@@ -8,6 +8,10 @@
 
 namespace oru::navigation {
 
+// The handler gets the address on its command line, which holds at most 32767 UTF-16
+// units with its terminating NUL; an address in UTF-8 never has fewer bytes than units.
+const std::size_t kLongestHandOver = 32767 - 1;
+
 namespace {
 std::wstring widen(const std::string& text) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -33,7 +37,7 @@ std::string system_message(DWORD code) {
 }
 }  // namespace
 
-std::optional<std::string> open_with_default_handler(const std::string& address) {
+Status open_with_default_handler(const std::string& address) {
   // Some of the shell's handlers are COM objects that need a single-threaded apartment,
   // and the pool thread that runs this has none of its own.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -45,10 +49,10 @@ std::optional<std::string> open_with_default_handler(const std::string& address)
   info.lpFile = wide.c_str();
   info.nShow = SW_SHOWNORMAL;
   const bool opened = ShellExecuteExW(&info);
-  const DWORD error = opened ? ERROR_SUCCESS : GetLastError();
+  const DWORD code = opened ? ERROR_SUCCESS : GetLastError();
   if (SUCCEEDED(com)) CoUninitialize();
-  if (opened) return std::nullopt;
-  return system_message(error);
+  if (opened) return success();
+  return error(system_message(code));
 }
 
 }  // namespace oru::navigation

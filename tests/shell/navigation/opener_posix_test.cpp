@@ -65,8 +65,9 @@ TEST_F(SystemOpener, HandsTheAddressOverAsOneArgumentNeverAsShellText) {
   install_xdg_open(std::string(kRecordAndExit) + " 0");
   const std::string address = "https://ludora.example/?q=$(touch pwned)&r=`touch pwned`;touch pwned|x 'y\"";
 
-  EXPECT_EQ(open_with_default_handler(address), std::nullopt);
+  const Status opened = open_with_default_handler(address);
 
+  EXPECT_TRUE(opened.ok()) << opened.error();
   EXPECT_EQ(recorded_arguments(), "1\n" + address + "\n");
   EXPECT_FALSE(fs::exists(folder_ / "pwned"));
 }
@@ -86,11 +87,11 @@ done < /proc/$$/status > "$ORU_TEST_OPENER_ARGS")");
   sigaddset(&blocked, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &blocked, &previous);
 
-  const auto result = open_with_default_handler("https://ludora.example/");
+  const Status opened = open_with_default_handler("https://ludora.example/");
 
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   sigaction(SIGPIPE, &before, nullptr);
-  EXPECT_EQ(result, std::nullopt);
+  EXPECT_TRUE(opened.ok()) << opened.error();
   std::istringstream status(recorded_arguments());
   std::string key, value;
   std::map<std::string, std::uint64_t> masks;
@@ -110,10 +111,16 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.reason; }
 
 class SystemOpenerFailure : public SystemOpener, public ::testing::WithParamInterface<Failure> {};
 
+// The reason a failed hand-over gives, or "" when it succeeded.
+std::string failure_reason(const std::string& address) {
+  const Status opened = open_with_default_handler(address);
+  return opened ? "" : opened.error();
+}
+
 // Each failure of xdg-open comes back as a reason a person can read.
 TEST_P(SystemOpenerFailure, GivesAReadableReason) {
   install_xdg_open(GetParam().body);
-  EXPECT_EQ(open_with_default_handler("mailto:team@ludora.example"), GetParam().reason);
+  EXPECT_EQ(failure_reason("mailto:team@ludora.example"), GetParam().reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,14 +134,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"kill -KILL $$", "xdg-open прерван сигналом 9"}));
 
 TEST_F(SystemOpener, MissingXdgOpenIsAReadableReason) {
-  EXPECT_EQ(open_with_default_handler("https://ludora.example/"),
-            "не запустить xdg-open: " + std::string(std::strerror(ENOENT)));
+  EXPECT_EQ(failure_reason("https://ludora.example/"), "не запустить xdg-open: " + std::string(std::strerror(ENOENT)));
 }
 
 TEST_F(SystemOpener, UnrunnableXdgOpenIsAReadableReason) {
   install_xdg_open("exit 0", 0644);
-  EXPECT_EQ(open_with_default_handler("https://ludora.example/"),
-            "не запустить xdg-open: " + std::string(std::strerror(EACCES)));
+  EXPECT_EQ(failure_reason("https://ludora.example/"), "не запустить xdg-open: " + std::string(std::strerror(EACCES)));
+}
+
+// The limit that the opener checks before it starts anything is the system's own: the
+// longest address reaches xdg-open whole, one byte more and the system refuses to start it.
+TEST_F(SystemOpener, TheLongestAddressIsTheSystemsArgumentLimit) {
+  install_xdg_open(R"(printf '%s' "$1" > "$ORU_TEST_OPENER_ARGS"; exit 0)");
+  const std::string prefix = "https://ludora.example/?q=";
+  const std::string longest = prefix + std::string(kLongestHandOver - prefix.size(), 'a');
+
+  EXPECT_EQ(failure_reason(longest), "");
+  EXPECT_EQ(recorded_arguments(), longest);
+  EXPECT_EQ(failure_reason(longest + "a"), "не запустить xdg-open: " + std::string(std::strerror(E2BIG)));
 }
 
 }  // namespace
