@@ -1,14 +1,20 @@
 // The Windows forms of the program's Qt-free pieces: per-user folders, the 8 MiB
-// configuration thread, the site check's connection test and the system opener.
+// configuration thread, the site check's connection test and the system opener with the
+// rules it is used under.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "commands/reachability.h"
 #include "config/folders.h"
 #include "lib/big_stack.h"
+#include "navigation/hand_over.h"
 #include "navigation/system_opener.h"
 
 namespace oru {
@@ -77,9 +83,22 @@ TEST(WindowsSiteCheck, ConnectsToAListenerAndNotToAClosedPort) {
 }
 
 TEST(WindowsOpener, AFailureGivesTheSystemsReason) {
-  const auto error = navigation::open_with_default_handler("C:\\no\\such\\folder\\file.ludora-test");
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find('('), std::string::npos) << *error;  // "<system text> (<code>)"
+  const Status opened = navigation::open_with_default_handler("C:\\no\\such\\folder\\file.ludora-test");
+  ASSERT_FALSE(opened.ok());
+  EXPECT_NE(opened.error().find('('), std::string::npos) << opened.error();  // "<system text> (<code>)"
+}
+
+// The opener as the program uses it, over the shell's execute operation: an address longer
+// than a command line can hold is refused before the shell sees it, in one short line.
+TEST(WindowsOpener, AnAddressTooLongForACommandLineIsRefusedInOneShortLine) {
+  std::vector<std::string> lines;
+  navigation::BrowserOpener opener({navigation::open_with_default_handler, navigation::kLongestHandOver},
+                                   [&lines](const std::string& line) { lines.push_back(line); });
+  const std::string address = "https://ludora.example/?q=" + std::string(2'000'000, 'q');
+  opener.hand_over(address, [](std::function<void()> job) { job(); });
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "не открыть " + address.substr(0, 2000) + "… в браузере: адрес слишком длинный: 2000026 байт, " +
+                          "система принимает не больше " + std::to_string(navigation::kLongestHandOver));
 }
 
 }  // namespace
