@@ -126,12 +126,10 @@ test('links, forms, scripts and redirects that leave the site reach the system\'
     await page.goto(`${SITE}leave`);
     const script = await pageScript(page);
     const doc = await script('window.doc = Math.random()');
-    const expected = [];
+    const handOver = h.handOverChecker(home);
+    let expected = [];
     async function handedOver(act, address) {
-      await act();
-      expected.push([address]);
-      await h.waitFor(() => home.openerCalls().length >= expected.length, { what: `the hand-over of ${address}` });
-      assert.deepEqual(home.openerCalls(), expected);
+      expected = await handOver(act, address);
       // Cancelled before it began: the same document is still shown.
       assert.equal(page.url(), `${SITE}leave`);
       assert.equal(await script('window.doc'), doc);
@@ -298,16 +296,25 @@ test('new windows the user asks for: never a second one; a site page loads in th
     const burst = Array.from({ length: 49 }, (_, i) => kinds[i % kinds.length](i));
     burst.push([`${SITE}games?via=burst`]);
     const before = home.openerCalls().length;
+    const burstStart = Date.now();
     for (const [address] of burst) await asked(`void window.open(${JSON.stringify(address)})`);
     const external = burst.filter((b) => b.length === 2).map(([, normal]) => [normal]);
     await shows(`${SITE}games?via=burst`);
-    await h.waitFor(() => home.openerCalls().length >= before + external.length, { what: 'the burst\'s hand-overs' });
+    // More than the program hands over at once: what it does not start it counts, in one line.
+    const [dropped] = await h.waitFor(() => h.droppedHandOvers(app.stderr).length > 0 && h.droppedHandOvers(app.stderr),
+      { what: 'the line of dropped addresses' });
+    const seconds = Math.ceil((Date.now() - burstStart) / 1000);
+    await h.waitFor(() => home.openerCalls().length - before + dropped === external.length,
+      { what: `the burst's hand-overs besides the ${dropped} dropped` });
     await h.sleep(SETTLE_MS);
-    const order = (calls) => calls.map((c) => c.join(' ')).sort();
-    assert.deepEqual(order(home.openerCalls().slice(before)), order(external));
+    const calls = home.openerCalls().slice(before);
+    assert.ok(calls.length >= 1 && calls.length <= h.HAND_OVERS_PER_SECOND * seconds, JSON.stringify(calls));
+    const normal = external.map(([a]) => a);
+    for (const [call] of calls) assert.ok(normal.includes(call), call);
+    assert.equal(new Set(calls.map(([a]) => a)).size, calls.length);
     await stillOneWindow();
     assert.equal(app.child.exitCode, null);
-    assert.deepEqual(h.programLines(app.stderr), []);
+    assert.equal(h.programLines(app.stderr).length, 1, app.stderr);
   } finally {
     await h.stopApp(app);
     await site.stop();

@@ -1,6 +1,7 @@
 'use strict';
 // Runs the real program under Xvfb with a window manager, against the demo site,
 // with a per-test home and a recording xdg-open, and drives it over DevTools.
+const assert = require('node:assert/strict');
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const net = require('net');
@@ -124,6 +125,47 @@ function startSilentPort(port = SITE_PORT) {
     }));
     child.once('exit', (code) => reject(new Error(`silent port ${port}: exit ${code} ${err}`)));
   });
+}
+
+// The program hands at most five addresses a second to the system, and the same address
+// again within a second only once; the rest are dropped. A test that hands over address
+// after address keeps within that, by the times it saw each one arrive at the opener (an
+// arrival is after the program's decision, so a pause from it is never too short).
+const HAND_OVERS_PER_SECOND = 5;
+function handOverPace() {
+  const arrivals = []; // { address, at }
+  return {
+    // Resolves once the program would start `address`.
+    async before(address) {
+      const fifthLast = arrivals[arrivals.length - HAND_OVERS_PER_SECOND];
+      const same = arrivals.filter((a) => a.address === address).pop();
+      const ready = Math.max(fifthLast ? fifthLast.at + 1000 : 0, same ? same.at + 1000 : 0);
+      if (ready > Date.now()) await sleep(ready - Date.now());
+    },
+    arrived(address) { arrivals.push({ address, at: Date.now() }); },
+  };
+}
+
+// Hands over address after address, each by `act`, at the program's pace; each must arrive at
+// the recording xdg-open, and nothing else. Resolves with the calls so far.
+function handOverChecker(home) {
+  const pace = handOverPace();
+  const expected = [];
+  return async (act, address) => {
+    await pace.before(address);
+    await act();
+    expected.push([address]);
+    await waitFor(() => home.openerCalls().length >= expected.length, { what: `the hand-over of ${address}` });
+    pace.arrived(address);
+    assert.deepEqual(home.openerCalls(), expected);
+    return expected;
+  };
+}
+
+// The counts of the program's lines about dropped hand-overs, in order.
+function droppedHandOvers(stderr) {
+  return programLines(stderr).map((l) => l.match(/^не открыть (\d+) адрес(?:а|ов)? в браузере: слишком много сразу$/))
+    .filter(Boolean).map((m) => Number(m[1]));
 }
 
 // A fresh, private home with XDG folders for one or more runs of the program.
@@ -370,7 +412,7 @@ module.exports = {
   BIN, SITE_URL, SITE_PORT, OTHER_PORT, sleep, waitFor, freePort, startDisplay, startSite, startSilentPort, makeHome, startApp,
   mainPage, programLines, programWindows, windowInfo, iconPixelsOfColour, activeWindow, topWindow, stopApp, x,
 };
-Object.assign(module.exports, { devtoolsPages, bareSession, recordWindowTitles });
+Object.assign(module.exports, { devtoolsPages, bareSession, recordWindowTitles, handOverChecker, HAND_OVERS_PER_SECOND, droppedHandOvers });
 module.exports.managedWindow = managedWindow;
 
 // A real mouse click (XTEST) in the middle of the element that `selector` finds in `page` (a
