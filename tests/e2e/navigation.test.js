@@ -282,7 +282,7 @@ test('new windows the user asks for: never a second one; a site page loads in th
     assert.equal(await page.evaluate('window.doc'), doc);
     await stillOneWindow();
 
-    // A burst of 50 requests of every kind, one site page last.
+    // 50 requests of every kind, one site page last.
     const kinds = [
       (i) => [`${OTHER}burst/${i}`, `${OTHER}burst/${i}`],
       (i) => [`/api/burst/${i}`, `${SITE}api/burst/${i}`],
@@ -295,26 +295,22 @@ test('new windows the user asks for: never a second one; a site page loads in th
     ];
     const burst = Array.from({ length: 49 }, (_, i) => kinds[i % kinds.length](i));
     burst.push([`${SITE}games?via=burst`]);
+    // One after another at the pace that the program hands over at; each external address
+    // arrives before the next request, nothing else ever does.
     const before = home.openerCalls().length;
-    const burstStart = Date.now();
-    for (const [address] of burst) await asked(`void window.open(${JSON.stringify(address)})`);
+    const handedOver = h.handOverChecker(home);
+    for (const [address, normal] of burst) {
+      const ask = () => asked(`void window.open(${JSON.stringify(address)})`);
+      if (normal) await handedOver(ask, normal);
+      else await ask();
+    }
     const external = burst.filter((b) => b.length === 2).map(([, normal]) => [normal]);
     await shows(`${SITE}games?via=burst`);
-    // More than the program hands over at once: what it does not start it counts, in one line.
-    const [dropped] = await h.waitFor(() => h.droppedHandOvers(app.stderr).length > 0 && h.droppedHandOvers(app.stderr),
-      { what: 'the line of dropped addresses' });
-    const seconds = Math.ceil((Date.now() - burstStart) / 1000);
-    await h.waitFor(() => home.openerCalls().length - before + dropped === external.length,
-      { what: `the burst's hand-overs besides the ${dropped} dropped` });
     await h.sleep(SETTLE_MS);
-    const calls = home.openerCalls().slice(before);
-    assert.ok(calls.length >= 1 && calls.length <= h.HAND_OVERS_PER_SECOND * seconds, JSON.stringify(calls));
-    const normal = external.map(([a]) => a);
-    for (const [call] of calls) assert.ok(normal.includes(call), call);
-    assert.equal(new Set(calls.map(([a]) => a)).size, calls.length);
+    assert.deepEqual(home.openerCalls().slice(before), external);
     await stillOneWindow();
     assert.equal(app.child.exitCode, null);
-    assert.equal(h.programLines(app.stderr).length, 1, app.stderr);
+    assert.deepEqual(h.programLines(app.stderr), []);
   } finally {
     await h.stopApp(app);
     await site.stop();

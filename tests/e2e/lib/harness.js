@@ -147,17 +147,20 @@ function handOverPace() {
 }
 
 // Hands over address after address, each by `act`, at the program's pace; each must arrive at
-// the recording xdg-open, and nothing else. Resolves with the calls so far.
+// the recording xdg-open, and nothing else. Resolves with the calls since the checker was made.
 function handOverChecker(home) {
   const pace = handOverPace();
+  const before = home.openerCalls().length;
+  // Those that came before count as if they had only just arrived.
+  for (const [address] of home.openerCalls().slice(-HAND_OVERS_PER_SECOND)) pace.arrived(address);
   const expected = [];
   return async (act, address) => {
     await pace.before(address);
     await act();
     expected.push([address]);
-    await waitFor(() => home.openerCalls().length >= expected.length, { what: `the hand-over of ${address}` });
+    await waitFor(() => home.openerCalls().length >= before + expected.length, { what: `the hand-over of ${address}` });
     pace.arrived(address);
-    assert.deepEqual(home.openerCalls(), expected);
+    assert.deepEqual(home.openerCalls().slice(before), expected);
     return expected;
   };
 }
