@@ -465,8 +465,10 @@ describe('the site does not answer; Russian preferred language', () => {
   });
 
   it("the splash page's policy comes first in its head and blocks an inline script", async () => {
-    const digest = crypto.createHash('sha256').update(fs.readFileSync(path.join(__dirname, '../../src/splash.js')))
-      .digest('base64');
+    // One source for each script at the top of the local content, in name order (splash.js first).
+    const content = path.join(__dirname, '../../src');
+    const sources = fs.readdirSync(content).filter((f) => f.endsWith('.js')).sort()
+      .map((f) => `'sha256-${crypto.createHash('sha256').update(fs.readFileSync(path.join(content, f))).digest('base64')}'`);
     const found = await page.evaluate(async () => {
       const meta = document.head.firstElementChild;
       const violations = [];
@@ -487,7 +489,7 @@ describe('the site does not answer; Russian preferred language', () => {
     assert.deepEqual(directives, {
       'default-src': ["'self'"],
       'img-src': ["'self'", 'data:'],
-      'script-src': ["'self'", `'sha256-${digest}'`],
+      'script-src': ["'self'", ...sources],
     });
     assert.equal(found.ran, false);
     assert.deepEqual(found.violations, ['script-src-elem']);
