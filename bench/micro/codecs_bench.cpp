@@ -79,7 +79,7 @@ void join_bytes(benchmark::State& state) {
 
 void decode_request(benchmark::State& state) {
   const std::string payload = ig::build_forward_payload(kCwd, kArgs);
-  for (auto _ : state) benchmark::DoNotOptimize(ig::decode_request(ig::FORWARD_TAG, payload));
+  for (auto _ : state) benchmark::DoNotOptimize(ig::decode_request(ig::kForwardTag, payload));
 }
 
 void split_bytes(benchmark::State& state) {

@@ -38,13 +38,13 @@ std::vector<std::string> own_arguments() {
 }
 
 int serve_as_first(const std::string& identifier, int requests, DWORD busy_ms) {
-  GuardOutcome outcome = guard_start(identifier, {});
-  if (outcome.role != GuardRole::First) {
-    say(role_name(outcome.role));
+  oru::Result<GuardOutcome> started = guard_start(identifier, {});
+  if (!started || started->role != GuardRole::First) {
+    say(outcome_name(started));
     return 3;
   }
   int received = 0;
-  guard_listen(*outcome.guard, [&](ForwardedStart start, std::string) {
+  guard_listen(*started->guard, [&](ForwardedStart start, std::string) {
     say("cwd=" + start.working_directory);
     for (const std::string& arg : start.arguments) say("arg=" + arg);
     say("end");
@@ -61,7 +61,7 @@ int serve_as_first(const std::string& identifier, int requests, DWORD busy_ms) {
     }
     ::DispatchMessageW(&message);
   }
-  outcome.guard.reset();
+  started->guard.reset();
   say("released");
   return 0;
 }
@@ -78,9 +78,8 @@ int main() {
     return serve_as_first(identifier, std::stoi(args[3]), args.size() >= 5 ? std::stoul(args[4]) : 0);
   }
   if (mode == "later" || (mode == "later-legacy" && args.size() == 4)) {
-    const StartInfo start = mode == "later" ? current_start_info(0, nullptr) : StartInfo{LEGACY_FORWARD_TAG, args[3], ""};
-    const GuardOutcome outcome = guard_start(identifier, start);
-    say(outcome.role == GuardRole::Failed ? "failed: " + outcome.error : role_name(outcome.role));
+    const StartInfo start = mode == "later" ? current_start_info(0, nullptr) : StartInfo{kLegacyForwardTag, args[3], ""};
+    say(outcome_name(guard_start(identifier, start)));
     return 0;
   }
   if (mode == "hold-lock" && args.size() == 4) {

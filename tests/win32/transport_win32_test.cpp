@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "instance_guard/transport.h"
+#include "../shell/instance_guard/probe_output.h"
 
 namespace oru::instance_guard {
 namespace {
@@ -51,8 +52,8 @@ struct Recorder {
 
 TEST(Win32Guard, FirstInstanceOwnsTheLockAndAHiddenMessageWindow) {
   const Names names("shape");
-  const GuardOutcome first = guard_start(names.identifier, {});
-  ASSERT_EQ(first.role, GuardRole::First) << first.error;
+  auto first = guard_start(names.identifier, {});
+  ASSERT_EQ(outcome_name(first), "first");
   EXPECT_TRUE(names.lock_exists());
 
   const HWND window = names.find_window();
@@ -95,10 +96,10 @@ class Win32WindowProcedure : public testing::TestWithParam<CopyDataCase> {};
 TEST_P(Win32WindowProcedure, AnswersOneAndDeliversAcceptedTags) {
   const CopyDataCase& c = GetParam();
   const Names names(std::string("procedure.") + c.name);
-  const GuardOutcome first = guard_start(names.identifier, {});
-  ASSERT_EQ(first.role, GuardRole::First) << first.error;
+  auto first = guard_start(names.identifier, {});
+  ASSERT_EQ(outcome_name(first), "first");
   Recorder recorder;
-  EXPECT_EQ(guard_listen(*first.guard, recorder.deliver()), "");
+  EXPECT_TRUE(guard_listen(*first->guard, recorder.deliver()).ok());
 
   std::string buffer = c.data.value_or("");
   COPYDATASTRUCT request{c.tag, c.size, c.data ? buffer.data() : nullptr};
@@ -114,29 +115,29 @@ const DWORD kWhole = static_cast<DWORD>(kDirProgArg.size());
 INSTANTIATE_TEST_SUITE_P(
     Cases, Win32WindowProcedure,
     testing::Values(
-        CopyDataCase{"current", FORWARD_TAG, kDirProgArg, kWhole, ForwardedStart{"C:\\dir", {"C:\\prog.exe", "arg"}}},
-        CopyDataCase{"only_cbData_bytes", FORWARD_TAG, kDirProgArg, 18, ForwardedStart{"C:\\dir", {"C:\\prog.exe"}}},
-        CopyDataCase{"legacy", LEGACY_FORWARD_TAG, "C:\\dir|C:\\prog.exe|arg", 22,
+        CopyDataCase{"current", kForwardTag, kDirProgArg, kWhole, ForwardedStart{"C:\\dir", {"C:\\prog.exe", "arg"}}},
+        CopyDataCase{"only_cbData_bytes", kForwardTag, kDirProgArg, 18, ForwardedStart{"C:\\dir", {"C:\\prog.exe"}}},
+        CopyDataCase{"legacy", kLegacyForwardTag, "C:\\dir|C:\\prog.exe|arg", 22,
                      ForwardedStart{"C:\\dir", {"C:\\prog.exe", "arg"}}},
-        CopyDataCase{"legacy_up_to_first_nul", LEGACY_FORWARD_TAG, "C:\\dir|a\0|b"s, 11, ForwardedStart{"C:\\dir", {"a"}}},
-        CopyDataCase{"null_data", FORWARD_TAG, std::nullopt, 5, ForwardedStart{"", {}}},
-        CopyDataCase{"legacy_null_data", LEGACY_FORWARD_TAG, std::nullopt, 5, ForwardedStart{"", {}}},
-        CopyDataCase{"empty", FORWARD_TAG, "", 0, ForwardedStart{"", {}}},
-        CopyDataCase{"invalid_utf8", FORWARD_TAG, "\xFF\0a"s, 3, ForwardedStart{"\xEF\xBF\xBD", {"a"}}},
+        CopyDataCase{"legacy_up_to_first_nul", kLegacyForwardTag, "C:\\dir|a\0|b"s, 11, ForwardedStart{"C:\\dir", {"a"}}},
+        CopyDataCase{"null_data", kForwardTag, std::nullopt, 5, ForwardedStart{"", {}}},
+        CopyDataCase{"legacy_null_data", kLegacyForwardTag, std::nullopt, 5, ForwardedStart{"", {}}},
+        CopyDataCase{"empty", kForwardTag, "", 0, ForwardedStart{"", {}}},
+        CopyDataCase{"invalid_utf8", kForwardTag, "\xFF\0a"s, 3, ForwardedStart{"\xEF\xBF\xBD", {"a"}}},
         CopyDataCase{"unknown_tag", 7, kDirProgArg, kWhole, std::nullopt},
-        CopyDataCase{"tag_beyond_32_bits", (ULONG_PTR{1} << 32) + FORWARD_TAG, kDirProgArg, kWhole, std::nullopt}),
+        CopyDataCase{"tag_beyond_32_bits", (ULONG_PTR{1} << 32) + kForwardTag, kDirProgArg, kWhole, std::nullopt}),
     [](const testing::TestParamInfo<CopyDataCase>& info) { return std::string(info.param.name); });
 
 TEST(Win32Guard, LaterStartHandsItsRequestToTheWindowAndEnds) {
   const Names names("later");
-  const GuardOutcome first = guard_start(names.identifier, {});
-  ASSERT_EQ(first.role, GuardRole::First) << first.error;
+  auto first = guard_start(names.identifier, {});
+  ASSERT_EQ(outcome_name(first), "first");
   Recorder recorder;
-  guard_listen(*first.guard, recorder.deliver());
+  guard_listen(*first->guard, recorder.deliver());
 
   const std::string payload = build_forward_payload("C:\\Пути", {"C:\\prog.exe", "Привет", ""});
-  EXPECT_EQ(guard_start(names.identifier, {FORWARD_TAG, payload, ""}).role, GuardRole::Forwarded);
-  EXPECT_EQ(guard_start(names.identifier, {LEGACY_FORWARD_TAG, "C:\\d|p.exe", ""}).role, GuardRole::Forwarded);
+  EXPECT_EQ(outcome_name(guard_start(names.identifier, {kForwardTag, payload, ""})), "forwarded");
+  EXPECT_EQ(outcome_name(guard_start(names.identifier, {kLegacyForwardTag, "C:\\d|p.exe", ""})), "forwarded");
   const std::vector<ForwardedStart> expected{{"C:\\Пути", {"C:\\prog.exe", "Привет", ""}}, {"C:\\d", {"p.exe"}}};
   EXPECT_EQ(recorder.starts, expected);
   EXPECT_TRUE(names.lock_exists());  // the later start neither took nor removed the lock
@@ -146,9 +147,9 @@ TEST(Win32Guard, LockWithoutWindowRunsUnguardedAndKeepsItsHandle) {
   const Names names("unguarded");
   const HANDLE held = ::CreateMutexW(nullptr, TRUE, names.lock.c_str());
   ASSERT_NE(held, nullptr);
-  const GuardOutcome outcome = guard_start(names.identifier, {FORWARD_TAG, "C:\\", ""});
-  EXPECT_EQ(outcome.role, GuardRole::Unguarded);
-  EXPECT_EQ(outcome.guard, nullptr);
+  const Result<GuardOutcome> started = guard_start(names.identifier, {kForwardTag, "C:\\", ""});
+  ASSERT_EQ(outcome_name(started), "unguarded");
+  EXPECT_EQ(started->guard, nullptr);
   EXPECT_EQ(names.find_window(), nullptr);
   ::ReleaseMutex(held);
   ::CloseHandle(held);
@@ -157,13 +158,13 @@ TEST(Win32Guard, LockWithoutWindowRunsUnguardedAndKeepsItsHandle) {
 
 TEST(Win32Guard, ReleaseFreesTheLockTheWindowAndTheCallback) {
   const Names names("release");
-  GuardOutcome first = guard_start(names.identifier, {});
-  ASSERT_EQ(first.role, GuardRole::First) << first.error;
+  auto first = guard_start(names.identifier, {});
+  ASSERT_EQ(outcome_name(first), "first");
   const auto held_by_callback = std::make_shared<int>(0);
-  guard_listen(*first.guard, [held_by_callback](ForwardedStart, std::string) {});
+  guard_listen(*first->guard, [held_by_callback](ForwardedStart, std::string) {});
   EXPECT_EQ(held_by_callback.use_count(), 2);
 
-  first.guard.reset();
+  first->guard.reset();
   EXPECT_EQ(names.find_window(), nullptr);
   EXPECT_FALSE(names.lock_exists());
   EXPECT_EQ(held_by_callback.use_count(), 1);

@@ -8,7 +8,7 @@
 namespace oru::instance_guard {
 namespace {
 
-constexpr std::string_view FRAME_MAGIC{"oru\x01", 4};
+constexpr std::string_view kFrameMagic{"oru\x01", 4};
 
 void put_le(std::string& out, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -24,14 +24,14 @@ std::uint64_t get_le(std::string_view in, std::size_t offset, int bytes) {
 
 std::string encode_frame(const StartInfo& start) {
   const std::string_view token =
-      start.activation_token.size() <= MAX_TOKEN_BYTES ? std::string_view(start.activation_token) : std::string_view();
+      start.activation_token.size() <= kMaxTokenBytes ? std::string_view(start.activation_token) : std::string_view();
   std::string_view payload = start.payload;
-  const std::size_t room = MAX_FRAME_BYTES - FRAME_HEADER_BYTES - token.size();
+  const std::size_t room = kMaxFrameBytes - kFrameHeaderBytes - token.size();
   if (payload.size() > room) {
     const std::size_t last_fitting_separator = payload.rfind('\0', room);
     payload = payload.substr(0, last_fitting_separator == std::string_view::npos ? 0 : last_fitting_separator);
   }
-  std::string out(FRAME_MAGIC);
+  std::string out(kFrameMagic);
   put_le(out, start.tag, 8);
   put_le(out, payload.size(), 4);
   put_le(out, token.size(), 4);
@@ -41,19 +41,19 @@ std::string encode_frame(const StartInfo& start) {
 }
 
 FrameParse parse_frame(std::string_view received) {
-  const std::size_t magic_seen = std::min(received.size(), FRAME_MAGIC.size());
-  if (received.substr(0, magic_seen) != FRAME_MAGIC.substr(0, magic_seen)) return {FrameStatus::Invalid, {}};
-  if (received.size() < FRAME_HEADER_BYTES) return {FrameStatus::NeedMore, {}};
+  const std::size_t magic_seen = std::min(received.size(), kFrameMagic.size());
+  if (received.substr(0, magic_seen) != kFrameMagic.substr(0, magic_seen)) return {FrameStatus::Invalid, {}};
+  if (received.size() < kFrameHeaderBytes) return {FrameStatus::NeedMore, {}};
   const std::uint64_t payload_bytes = get_le(received, 12, 4);
   const std::uint64_t token_bytes = get_le(received, 16, 4);
-  if (token_bytes > MAX_TOKEN_BYTES || payload_bytes + token_bytes > MAX_FRAME_BYTES - FRAME_HEADER_BYTES) {
+  if (token_bytes > kMaxTokenBytes || payload_bytes + token_bytes > kMaxFrameBytes - kFrameHeaderBytes) {
     return {FrameStatus::Invalid, {}};
   }
-  if (received.size() < FRAME_HEADER_BYTES + payload_bytes + token_bytes) return {FrameStatus::NeedMore, {}};
+  if (received.size() < kFrameHeaderBytes + payload_bytes + token_bytes) return {FrameStatus::NeedMore, {}};
   FrameParse parse{FrameStatus::Complete, {}};
   parse.frame.tag = get_le(received, 4, 8);
-  parse.frame.payload = received.substr(FRAME_HEADER_BYTES, payload_bytes);
-  parse.frame.activation_token = text::utf8_sanitize(received.substr(FRAME_HEADER_BYTES + payload_bytes, token_bytes));
+  parse.frame.payload = received.substr(kFrameHeaderBytes, payload_bytes);
+  parse.frame.activation_token = text::utf8_sanitize(received.substr(kFrameHeaderBytes + payload_bytes, token_bytes));
   return parse;
 }
 

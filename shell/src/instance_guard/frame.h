@@ -8,7 +8,7 @@
 //   16      4     activation token length in bytes, little-endian
 //   20      ...   payload, then token
 //
-// A whole frame is at most MAX_FRAME_BYTES; the token at most MAX_TOKEN_BYTES.
+// A whole frame is at most kMaxFrameBytes; the token at most kMaxTokenBytes.
 // The first instance answers a complete frame with the single byte 1.
 #include <cstddef>
 #include <string>
@@ -18,13 +18,13 @@
 
 namespace oru::instance_guard {
 
-inline constexpr std::size_t FRAME_HEADER_BYTES = 20;
-inline constexpr std::size_t MAX_FRAME_BYTES = 64 * 1024;
-inline constexpr std::size_t MAX_TOKEN_BYTES = 4096;
-inline constexpr char FRAME_ANSWER = 1;
+inline constexpr std::size_t kFrameHeaderBytes = 20;
+inline constexpr std::size_t kMaxFrameBytes = 64 * 1024;
+inline constexpr std::size_t kMaxTokenBytes = 4096;
+inline constexpr char kFrameAnswer = 1;
 
-// A token over MAX_TOKEN_BYTES is left off. Arguments that would take the frame
-// over MAX_FRAME_BYTES are left off whole, from the end (the first instance only
+// A token over kMaxTokenBytes is left off. Arguments that would take the frame
+// over kMaxFrameBytes are left off whole, from the end (the first instance only
 // needs to learn that a start happened); if even the directory does not fit,
 // the payload is empty.
 std::string encode_frame(const StartInfo& start);

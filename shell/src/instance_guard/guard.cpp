@@ -20,27 +20,27 @@ shell::Extension guard_extension(LaterStartCallback on_later_start) {
   ext.name = "single-instance";
   ext.setup = [on_later_start](const shell::AppHandle& app, const config::AppConfig& config) -> shell::Status {
     const shell::ProcessInfo& process = shell::process_info(app);
-    GuardOutcome outcome = guard_start(config.identifier, current_start_info(process.argc, process.argv));
-    switch (outcome.role) {
+    Result<GuardOutcome> started = guard_start(config.identifier, current_start_info(process.argc, process.argv));
+    // A start that cannot be sure it is alone stops here (status 101), before any window.
+    if (!started) return Error{started.error()};
+    switch (started->role) {
       case GuardRole::Forwarded:
         // No window or other shell object exists yet: nothing to clean up.
         std::fflush(nullptr);
         std::_Exit(0);
       case GuardRole::Unguarded:
         return shell::success();
-      case GuardRole::Failed:
-        return oru::error(outcome.error);
       case GuardRole::First:
         break;
     }
-    auto held = std::make_shared<HeldGuard>(HeldGuard{std::move(outcome.guard)});
-    std::string error = guard_listen(*held->guard, [app, on_later_start](ForwardedStart start, std::string token) {
+    auto held = std::make_shared<HeldGuard>(HeldGuard{std::move(started->guard)});
+    const Status listening = guard_listen(*held->guard, [app, on_later_start](ForwardedStart start, std::string token) {
       shell::post_to_ui(app, [app, on_later_start, start = std::move(start), token = std::move(token)] {
         if (!token.empty()) shell::set_activation_token(app, token);
         on_later_start(app, start.arguments, start.working_directory);
       });
     });
-    if (!error.empty()) return oru::error(error);
+    if (!listening) return listening;
     shell::manage(app, std::move(held));
     return shell::success();
   };

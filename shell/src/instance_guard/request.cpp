@@ -22,10 +22,10 @@ std::string build_forward_payload(std::u16string_view cwd_utf16, const std::vect
 
 std::optional<ForwardedStart> decode_request(std::uint64_t tag, std::string_view payload) {
   char separator = '\0';
-  if (tag == LEGACY_FORWARD_TAG) {
+  if (tag == kLegacyForwardTag) {
     separator = '|';
     payload = payload.substr(0, payload.find('\0'));
-  } else if (tag != FORWARD_TAG) {
+  } else if (tag != kForwardTag) {
     return std::nullopt;
   }
   // Both separators are ASCII, so they never sit inside a replaced sequence.

@@ -10,9 +10,9 @@
 namespace oru::instance_guard {
 
 // Tag of every request this program sends: fields separated by 0x00.
-inline constexpr std::uint64_t FORWARD_TAG = 1543;
+inline constexpr std::uint64_t kForwardTag = 1543;
 // Older form, accepted on receipt only: fields separated by '|', ending at the first 0x00.
-inline constexpr std::uint64_t LEGACY_FORWARD_TAG = 1542;
+inline constexpr std::uint64_t kLegacyForwardTag = 1542;
 
 struct ForwardedStart {
   std::string working_directory;    // valid UTF-8, may be empty
@@ -20,7 +20,7 @@ struct ForwardedStart {
   bool operator==(const ForwardedStart&) const = default;
 };
 
-// Payload of FORWARD_TAG: the directory, then one 0x00 before each argument; no terminator.
+// Payload of kForwardTag: the directory, then one 0x00 before each argument; no terminator.
 std::string build_forward_payload(std::string_view cwd_utf8, const std::vector<std::string>& args_utf8);
 // The same from text the system gives as UTF-16 (unpaired surrogates become U+FFFD).
 std::string build_forward_payload(std::u16string_view cwd_utf16, const std::vector<std::u16string>& args_utf16);

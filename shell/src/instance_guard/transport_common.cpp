@@ -7,7 +7,7 @@ namespace oru::instance_guard {
 
 void warn_forward_failed(long error_code, std::string_view error_text) {
   std::string line = "единственный экземпляр: не удалось передать запуск работающему экземпляру за " +
-                     std::to_string(FORWARD_TIMEOUT_MS) + " мс (ошибка " + std::to_string(error_code);
+                     std::to_string(kForwardTimeoutMs) + " мс (ошибка " + std::to_string(error_code);
   if (!error_text.empty()) {
     line += ": ";
     line += error_text;

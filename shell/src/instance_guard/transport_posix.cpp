@@ -4,13 +4,19 @@
 // requests of later starts.
 //
 // Threads: guard_start, guard_listen and guard_release run on the caller's
-// thread. guard_listen starts one receiver thread, which alone uses the
-// listening socket and its connections until guard_release wakes it through a
+// thread. guard_listen starts one receiver thread, which alone uses the Guard
+// (listening socket, lock, connections) until guard_release wakes it through a
 // pipe and joins it. The receiver never waits on a single connection: every
 // connection is non-blocking, has a deadline and a byte cap, and at most
-// MAX_OPEN_CONNECTIONS are open at once (a new one pushes out the oldest), so a
+// kMaxOpenConnections are open at once (a new one pushes out the oldest), so a
 // flood or a silent peer can neither hold back a real request nor use unbounded
 // memory. `deliver` runs on the receiver thread; the answer follows its return.
+//
+// The files can go while the first instance runs (a cleaner of the runtime
+// folder, the user, another program replacing them). The receiver looks at both
+// paths every kFileCheckInterval and makes lost ones again, and a later start
+// that finds the lock held waits for the socket a little longer than that, so a
+// later start never runs beside the first one on the same profile.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -26,6 +32,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -38,18 +45,20 @@
 namespace oru::instance_guard {
 
 namespace {
-constexpr int LISTENER_WAIT_TRIES = 20;
-constexpr auto LISTENER_WAIT_PAUSE = std::chrono::milliseconds(25);
-}  // namespace
-namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-constexpr const char* PRIVATE_FOLDER_BASE = "/tmp";
-constexpr auto PER_CONNECTION_TIMEOUT = std::chrono::milliseconds(2000);
-constexpr auto ACCEPT_PAUSE_AFTER_FAILURE = std::chrono::milliseconds(100);
-constexpr std::size_t MAX_OPEN_CONNECTIONS = 32;
-constexpr int LISTEN_BACKLOG = 64;
+constexpr const char* kPrivateFolderBase = "/tmp";
+constexpr auto kPerConnectionTimeout = milliseconds(2000);
+constexpr auto kAcceptPauseAfterFailure = milliseconds(100);
+constexpr std::size_t kMaxOpenConnections = 32;
+constexpr int kListenBacklog = 64;
+constexpr auto kFileCheckInterval = milliseconds(1000);
+// Covers a first instance between taking the lock and listening, and one that is
+// making its lost socket again (at most kFileCheckInterval after the loss).
+constexpr auto kListenerWait = milliseconds(5000);
+constexpr auto kListenerWaitPause = milliseconds(25);
 
 struct UniqueFd {
   int fd = -1;
@@ -69,13 +78,36 @@ struct UniqueFd {
   explicit operator bool() const { return fd >= 0; }
 };
 
-std::string failure(std::string_view what, std::string_view path, int error) {
+// Which file a path names, to tell whether it is still the one we made.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identity_at(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+std::optional<FileIdentity> identity_of(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+Error failure(std::string_view what, std::string_view path, int error_number) {
   std::string text(what);
   text += ' ';
   text += path;
   text += ": ";
-  text += std::strerror(error);
-  return text;
+  text += std::strerror(error_number);
+  return error(std::move(text));
+}
+
+UniqueFd open_lock_file(const std::string& path) {
+  return UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
 }
 
 bool take_lock(const UniqueFd& lock) { return ::flock(lock.fd, LOCK_EX | LOCK_NB) == 0; }
@@ -87,52 +119,95 @@ sockaddr_un socket_address(const std::string& path) {
   return address;
 }
 
+std::optional<uid_t> peer_user(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return std::nullopt;
+  return peer.uid;
+}
+
+struct Listener {
+  UniqueFd socket;
+  std::optional<FileIdentity> file;
+};
+
+// Only the holder of the lock calls this: whatever is at the path is a crashed
+// instance's leftover or a stranger's, and is replaced.
+Result<Listener> listen_at(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno == EISDIR) ::rmdir(path.c_str());
+  Listener listener{UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)), {}};
+  if (!listener.socket) return failure("не удалось создать сокет", path, errno);
+  const sockaddr_un address = socket_address(path);
+  if (::bind(listener.socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    return failure("не удалось создать сокет", path, errno);
+  }
+  if (::chmod(path.c_str(), 0600) != 0 || ::listen(listener.socket.fd, kListenBacklog) != 0) {
+    const int error_number = errno;
+    ::unlink(path.c_str());
+    return failure("не удалось открыть сокет", path, error_number);
+  }
+  listener.file = identity_at(path);
+  return listener;
+}
+
 }  // namespace
 
 struct Guard {
   UniqueFd lock;
-  UniqueFd listener;
+  std::optional<FileIdentity> lock_file;
+  std::string lock_path;
+  Listener listener;
+  std::string socket_path;
   UniqueFd wake_read;
   UniqueFd wake_write;
-  std::string socket_path;
   std::thread receiver;
 };
 
 namespace {
 
-GuardOutcome become_first(UniqueFd lock, const std::string& socket_path) {
-  // We hold the lock, so a socket file here is a crashed instance's leftover.
-  ::unlink(socket_path.c_str());
+Result<GuardOutcome> become_first(UniqueFd lock, const std::string& lock_path, const std::string& socket_path) {
   auto guard = std::make_unique<Guard>();
+  guard->lock_file = identity_of(lock.fd);
   guard->lock = std::move(lock);
-  guard->listener = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!guard->listener) return {GuardRole::Failed, {}, failure("не удалось создать сокет", socket_path, errno)};
-  const sockaddr_un address = socket_address(socket_path);
-  if (::bind(guard->listener.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    return {GuardRole::Failed, {}, failure("не удалось создать сокет", socket_path, errno)};
-  }
+  guard->lock_path = lock_path;
+  Result<Listener> listener = listen_at(socket_path);
+  if (!listener) return Error{listener.error()};
+  guard->listener = std::move(*listener);
   guard->socket_path = socket_path;  // from here on guard_release removes the file
-  if (::chmod(socket_path.c_str(), 0600) != 0 || ::listen(guard->listener.fd, LISTEN_BACKLOG) != 0) {
-    const int error = errno;
-    guard_release(guard.release());
-    return {GuardRole::Failed, {}, failure("не удалось открыть сокет", socket_path, error)};
-  }
   int wake[2];
   if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-    const int error = errno;
+    const int error_number = errno;
     guard_release(guard.release());
-    return {GuardRole::Failed, {}, failure("не удалось создать канал для", socket_path, error)};
+    return failure("не удалось создать канал для", socket_path, error_number);
   }
   guard->wake_read = UniqueFd(wake[0]);
   guard->wake_write = UniqueFd(wake[1]);
-  return {GuardRole::First, GuardHandle(guard.release()), {}};
+  return GuardOutcome{GuardRole::First, GuardHandle(guard.release())};
 }
 
-enum class ForwardResult { Delivered, NobodyListens, Failed };
+// Makes the lock file and the socket again when their paths no longer name ours.
+void restore_lost_files(Guard& guard) {
+  if (identity_at(guard.lock_path) != guard.lock_file) {
+    UniqueFd lock = open_lock_file(guard.lock_path);
+    // A start that took a new lock file in the meantime finds our socket and hands over;
+    // until it has ended, the socket is left as it is.
+    if (!lock || !take_lock(lock)) return;
+    guard.lock_file = identity_of(lock.fd);
+    guard.lock = std::move(lock);
+  }
+  if (identity_at(guard.socket_path) != guard.listener.file) {
+    // On failure the old socket stays and the next check tries again.
+    if (Result<Listener> made = listen_at(guard.socket_path)) guard.listener = std::move(*made);
+  }
+}
+
+enum class ForwardResult { Delivered, NobodyListens, AnotherUser, Failed };
 
 struct Forwarding {
   ForwardResult result;
-  int error = 0;  // Failed only
+  int error = 0;           // Failed only
+  bool connected = false;  // Failed only: a listener of ours took the connection and did not answer
+  uid_t listener = 0;      // AnotherUser only
 };
 
 // Applies what is left of the time limit to the socket's next blocking call.
@@ -144,35 +219,39 @@ bool set_remaining_time(int fd, Clock::time_point deadline) {
          ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0;
 }
 
-Forwarding failed(int error) {
-  const bool timed_out = error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS;
-  return {ForwardResult::Failed, timed_out ? ETIMEDOUT : error};
+Forwarding failed(int error_number, bool connected) {
+  const bool timed_out = error_number == EAGAIN || error_number == EWOULDBLOCK || error_number == EINPROGRESS;
+  return {ForwardResult::Failed, timed_out ? ETIMEDOUT : error_number, connected};
 }
 
 Forwarding forward(const std::string& socket_path, const StartInfo& start) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(FORWARD_TIMEOUT_MS);
+  const auto deadline = Clock::now() + milliseconds(kForwardTimeoutMs);
   const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!socket) return failed(errno);
+  if (!socket) return failed(errno, false);
   const sockaddr_un address = socket_address(socket_path);
-  if (!set_remaining_time(socket.fd, deadline)) return failed(ETIMEDOUT);
+  if (!set_remaining_time(socket.fd, deadline)) return failed(ETIMEDOUT, false);
   if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     if (errno == ENOENT || errno == ECONNREFUSED) return {ForwardResult::NobodyListens};
-    return failed(errno);
+    return failed(errno, false);
   }
+  // The directory, the arguments and the activation token go to our own user only.
+  const std::optional<uid_t> listener = peer_user(socket.fd);
+  if (!listener) return failed(errno, false);
+  if (*listener != ::geteuid()) return {ForwardResult::AnotherUser, 0, false, *listener};
   const std::string frame = encode_frame(start);
   for (std::size_t sent = 0; sent < frame.size();) {
-    if (!set_remaining_time(socket.fd, deadline)) return failed(ETIMEDOUT);
+    if (!set_remaining_time(socket.fd, deadline)) return failed(ETIMEDOUT, true);
     const ssize_t n = ::send(socket.fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno != EINTR) return failed(errno);
+    if (n < 0 && errno != EINTR) return failed(errno, true);
     if (n > 0) sent += static_cast<std::size_t>(n);
   }
   for (;;) {
-    if (!set_remaining_time(socket.fd, deadline)) return failed(ETIMEDOUT);
+    if (!set_remaining_time(socket.fd, deadline)) return failed(ETIMEDOUT, true);
     char answer = 0;
     const ssize_t n = ::recv(socket.fd, &answer, 1, 0);
     if (n == 1) return {ForwardResult::Delivered};
-    if (n == 0) return failed(ECONNRESET);  // closed without an answer
-    if (errno != EINTR) return failed(errno);
+    if (n == 0) return failed(ECONNRESET, true);  // closed without an answer
+    if (errno != EINTR) return failed(errno, true);
   }
 }
 
@@ -200,54 +279,51 @@ bool serve(Connection& connection, const DeliverFn& deliver) {
     const ssize_t n = ::recv(connection.socket.fd, chunk, sizeof chunk, 0);
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
     if (n == 0) return false;
-    // A frame in progress is never longer than MAX_FRAME_BYTES, so this stays below that plus one chunk.
+    // A frame in progress is never longer than kMaxFrameBytes, so this stays below that plus one chunk.
     connection.received.append(chunk, static_cast<std::size_t>(n));
     FrameParse parse = parse_frame(connection.received);
     if (parse.status == FrameStatus::Invalid) return false;
     if (parse.status == FrameStatus::Complete) {
       answer_request(parse.frame, deliver);
-      ::send(connection.socket.fd, &FRAME_ANSWER, 1, MSG_NOSIGNAL);
+      ::send(connection.socket.fd, &kFrameAnswer, 1, MSG_NOSIGNAL);
       return false;
     }
   }
 }
 
-bool same_user(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
-}
-
 // Accepts what is waiting; false if accepting failed for want of resources.
 bool accept_connections(int listener, std::deque<Connection>& open, const DeliverFn& deliver) {
-  for (std::size_t i = 0; i < MAX_OPEN_CONNECTIONS; ++i) {
+  for (std::size_t i = 0; i < kMaxOpenConnections; ++i) {
     UniqueFd socket(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!socket) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED;
-    if (!same_user(socket.fd)) continue;  // closed without reading a byte
-    if (open.size() == MAX_OPEN_CONNECTIONS) open.pop_front();  // the oldest has had the longest chance
-    open.push_back({std::move(socket), {}, Clock::now() + PER_CONNECTION_TIMEOUT});
+    if (peer_user(socket.fd) != ::geteuid()) continue;  // closed without reading a byte
+    if (open.size() == kMaxOpenConnections) open.pop_front();  // the oldest has had the longest chance
+    open.push_back({std::move(socket), {}, Clock::now() + kPerConnectionTimeout});
     if (!serve(open.back(), deliver)) open.pop_back();  // a real request has usually arrived in full
   }
   return true;
 }
 
-void receive_requests(int listener, int wake, const DeliverFn& deliver) {
+void receive_requests(Guard& guard, const DeliverFn& deliver) {
   std::deque<Connection> open;
   std::vector<pollfd> polled;
   Clock::time_point accept_again_at{};
+  Clock::time_point check_files_at = Clock::now() + kFileCheckInterval;
   for (;;) {
     const auto now = Clock::now();
+    if (now >= check_files_at) {
+      restore_lost_files(guard);
+      check_files_at = now + kFileCheckInterval;
+    }
     const bool accepting = now >= accept_again_at;
-    polled.assign({{wake, POLLIN, 0}, {accepting ? listener : -1, POLLIN, 0}});
+    polled.assign({{guard.wake_read.fd, POLLIN, 0}, {accepting ? guard.listener.socket.fd : -1, POLLIN, 0}});
     for (const Connection& connection : open) polled.push_back({connection.socket.fd, POLLIN, 0});
     // Deadlines grow in accept order, so the front one comes first.
-    auto next_event = open.empty() ? Clock::time_point::max() : open.front().deadline;
+    auto next_event = check_files_at;
+    if (!open.empty()) next_event = std::min(next_event, open.front().deadline);
     if (!accepting) next_event = std::min(next_event, accept_again_at);
-    const int timeout_ms =
-        next_event == Clock::time_point::max()
-            ? -1
-            : static_cast<int>(std::max<long long>(
-                  0, std::chrono::ceil<std::chrono::milliseconds>(next_event - now).count()));
+    const int timeout_ms = static_cast<int>(
+        std::max<long long>(0, std::chrono::ceil<milliseconds>(next_event - now).count()));
     if (::poll(polled.data(), polled.size(), timeout_ms) < 0) continue;  // EINTR or a passing ENOMEM
     if (polled[0].revents != 0) return;
     const auto after_poll = Clock::now();
@@ -257,11 +333,13 @@ void receive_requests(int listener, int wake, const DeliverFn& deliver) {
       if (!keep) connection.socket.reset();
     }
     std::erase_if(open, [](const Connection& connection) { return !connection.socket; });
-    if (accepting && polled[1].revents != 0 && !accept_connections(listener, open, deliver)) {
-      accept_again_at = after_poll + ACCEPT_PAUSE_AFTER_FAILURE;  // e.g. out of descriptors: do not spin
+    if (accepting && polled[1].revents != 0 && !accept_connections(guard.listener.socket.fd, open, deliver)) {
+      accept_again_at = after_poll + kAcceptPauseAfterFailure;  // e.g. out of descriptors: do not spin
     }
   }
 }
+
+Result<GuardOutcome> forwarded() { return GuardOutcome{GuardRole::Forwarded, {}}; }
 
 }  // namespace
 
@@ -275,49 +353,63 @@ StartInfo current_start_info(int argc, const char* const* argv) {
   return start;
 }
 
-GuardOutcome guard_start(std::string_view identifier, const StartInfo& later_start) {
-  const RuntimeFolder folder = choose_runtime_folder(std::getenv("XDG_RUNTIME_DIR"), PRIVATE_FOLDER_BASE, identifier);
-  if (!folder.error.empty()) return {GuardRole::Failed, {}, folder.error};
-  const std::string base = folder.path + '/' + std::string(identifier);
+Result<GuardOutcome> guard_start(std::string_view identifier, const StartInfo& later_start) {
+  const Result<std::string> folder =
+      choose_runtime_folder(std::getenv("XDG_RUNTIME_DIR"), kPrivateFolderBase, identifier);
+  if (!folder) return Error{folder.error()};
+  const std::string base = *folder + '/' + std::string(identifier);
   const std::string lock_path = base + "-sim";
   const std::string socket_path = base + "-siw";
   if (socket_path.size() >= sizeof(sockaddr_un::sun_path)) {
-    return {GuardRole::Failed, {}, failure("слишком длинный путь сокета", socket_path, ENAMETOOLONG)};
+    return failure("слишком длинный путь сокета", socket_path, ENAMETOOLONG);
   }
-  UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!lock) return {GuardRole::Failed, {}, failure("не удалось открыть файл блокировки", lock_path, errno)};
-  if (take_lock(lock)) return become_first(std::move(lock), socket_path);
-  if (errno != EWOULDBLOCK) return {GuardRole::Failed, {}, failure("не удалось взять блокировку", lock_path, errno)};
+  UniqueFd lock = open_lock_file(lock_path);
+  if (!lock) return failure("не удалось открыть файл блокировки", lock_path, errno);
 
-  // The holder takes the lock a moment before its socket listens: a start that comes in
-  // that moment (many starts at once) looks again for a short, bounded time rather than
-  // run as a second instance beside the first.
-  for (int attempt = 0;; ++attempt) {
+  const auto give_up_at = Clock::now() + kListenerWait;
+  for (;;) {
+    if (take_lock(lock)) {
+      // A first instance whose lock file was removed still listens: hand over to it
+      // rather than run beside it. A leftover socket of a crashed one refuses at once.
+      const Forwarding forwarding = forward(socket_path, later_start);
+      if (forwarding.result == ForwardResult::Delivered) return forwarded();
+      if (forwarding.result == ForwardResult::Failed && forwarding.connected) {
+        warn_forward_failed(forwarding.error, std::strerror(forwarding.error));
+        return forwarded();
+      }
+      return become_first(std::move(lock), lock_path, socket_path);
+    }
+    if (errno != EWOULDBLOCK) return failure("не удалось взять блокировку", lock_path, errno);
+
     const Forwarding forwarding = forward(socket_path, later_start);
     switch (forwarding.result) {
       case ForwardResult::Delivered:
-        return {GuardRole::Forwarded, {}, {}};
+        return forwarded();
       case ForwardResult::Failed:
         warn_forward_failed(forwarding.error, std::strerror(forwarding.error));
-        return {GuardRole::Forwarded, {}, {}};
+        return forwarded();
+      case ForwardResult::AnotherUser:
+        return error("сокет " + socket_path + " слушает другой пользователь (uid " +
+                     std::to_string(forwarding.listener) + "): запуск ему не передан");
       case ForwardResult::NobodyListens:
-        // The holder may have just ended.
-        if (take_lock(lock)) return become_first(std::move(lock), socket_path);
-        break;
+        break;  // the holder is about to listen, is making its socket again, or has just ended
     }
-    if (attempt == LISTENER_WAIT_TRIES) return {GuardRole::Unguarded, {}, {}};
-    std::this_thread::sleep_for(LISTENER_WAIT_PAUSE);
+    if (Clock::now() >= give_up_at) {
+      return error("работающий экземпляр держит " + lock_path + ", но не слушает " + socket_path + " за " +
+                   std::to_string(kListenerWait.count()) + " мс: второй экземпляр не запущен");
+    }
+    std::this_thread::sleep_for(kListenerWaitPause);
   }
 }
 
-std::string guard_listen(Guard& guard, DeliverFn deliver) {
-  if (guard.receiver.joinable()) return "приём запросов уже запущен";
+Status guard_listen(Guard& guard, DeliverFn deliver) {
+  if (guard.receiver.joinable()) return error("приём запросов уже запущен");
   try {
-    guard.receiver = std::thread(receive_requests, guard.listener.fd, guard.wake_read.fd, std::move(deliver));
-  } catch (const std::system_error& error) {
-    return error.what();
+    guard.receiver = std::thread([&guard, deliver = std::move(deliver)] { receive_requests(guard, deliver); });
+  } catch (const std::system_error& failure) {
+    return error(failure.what());
   }
-  return {};
+  return success();
 }
 
 void guard_release(Guard* guard) {
@@ -328,9 +420,12 @@ void guard_release(Guard* guard) {
     }
     guard->receiver.join();
   }
-  guard->listener.reset();
-  // Remove the socket file while still holding the lock, so that it is never a newer instance's.
-  if (!guard->socket_path.empty()) ::unlink(guard->socket_path.c_str());
+  guard->listener.socket.reset();
+  // Remove the socket file while still holding the lock, so that it is never a newer
+  // instance's, and only if it is still ours.
+  if (!guard->socket_path.empty() && identity_at(guard->socket_path) == guard->listener.file) {
+    ::unlink(guard->socket_path.c_str());
+  }
   delete guard;  // closes the lock file, which releases the lock
 }
 

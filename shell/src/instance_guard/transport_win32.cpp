@@ -47,14 +47,14 @@ std::string system_text(DWORD error) {
   return text;
 }
 
-std::string failure(std::string_view what, std::string_view name, DWORD error) {
+Error failure(std::string_view what, std::string_view name, DWORD error_code) {
   std::string text(what);
   text += ' ';
   text += name;
   text += ": ";
-  const std::string reason = system_text(error);
-  text += reason.empty() ? "ошибка " + std::to_string(error) : reason;
-  return text;
+  const std::string reason = system_text(error_code);
+  text += reason.empty() ? "ошибка " + std::to_string(error_code) : reason;
+  return error(std::move(text));
 }
 
 LRESULT CALLBACK guard_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -112,7 +112,7 @@ StartInfo current_start_info(int, const char* const*) {
   return start;
 }
 
-GuardOutcome guard_start(std::string_view identifier, const StartInfo& later_start) {
+Result<GuardOutcome> guard_start(std::string_view identifier, const StartInfo& later_start) {
   const std::wstring base = widen(identifier);
   const std::wstring lock_name = base + L"-sim";
   const std::wstring class_name = base + L"-sic";
@@ -120,14 +120,14 @@ GuardOutcome guard_start(std::string_view identifier, const StartInfo& later_sta
 
   const HANDLE mutex = ::CreateMutexW(nullptr, TRUE, lock_name.c_str());
   if (mutex == nullptr) {
-    const DWORD error = ::GetLastError();
-    return {GuardRole::Failed, {}, failure("не удалось создать мьютекс", std::string(identifier) + "-sim", error)};
+    const DWORD error_code = ::GetLastError();
+    return failure("не удалось создать мьютекс", std::string(identifier) + "-sim", error_code);
   }
   if (::GetLastError() == ERROR_ALREADY_EXISTS) {
     const HWND first = ::FindWindowW(class_name.c_str(), window_name.c_str());
     if (first == nullptr) {
       // The holder has the lock but no window yet. The handle stays open, unused, until this process ends.
-      return {GuardRole::Unguarded, {}, {}};
+      return GuardOutcome{GuardRole::Unguarded, {}};
     }
     DWORD first_process = 0;
     if (::GetWindowThreadProcessId(first, &first_process) != 0 && first_process != 0) {
@@ -137,12 +137,12 @@ GuardOutcome guard_start(std::string_view identifier, const StartInfo& later_sta
                            const_cast<char*>(later_start.payload.data())};
     DWORD_PTR answer = 0;
     if (::SendMessageTimeoutW(first, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request), SMTO_NORMAL,
-                              FORWARD_TIMEOUT_MS, &answer) == 0) {
-      const DWORD error = ::GetLastError();
-      warn_forward_failed(static_cast<long>(error), system_text(error));
+                              kForwardTimeoutMs, &answer) == 0) {
+      const DWORD error_code = ::GetLastError();
+      warn_forward_failed(static_cast<long>(error_code), system_text(error_code));
     }
     ::CloseHandle(mutex);
-    return {GuardRole::Forwarded, {}, {}};
+    return GuardOutcome{GuardRole::Forwarded, {}};
   }
 
   GuardHandle guard(new Guard{mutex, nullptr, nullptr});
@@ -153,8 +153,8 @@ GuardOutcome guard_start(std::string_view identifier, const StartInfo& later_sta
   window_class.hInstance = module;
   window_class.lpszClassName = class_name.c_str();
   if (::RegisterClassExW(&window_class) == 0) {
-    const DWORD error = ::GetLastError();
-    return {GuardRole::Failed, {}, failure("не удалось зарегистрировать класс окна", std::string(identifier) + "-sic", error)};
+    const DWORD error_code = ::GetLastError();
+    return failure("не удалось зарегистрировать класс окна", std::string(identifier) + "-sic", error_code);
   }
   auto block = std::make_unique<WindowBlock>();
   const HWND window =
@@ -162,18 +162,18 @@ GuardOutcome guard_start(std::string_view identifier, const StartInfo& later_sta
                         window_name.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, module, block.get());
   if (window == nullptr) {
     // Creation can fail only before WM_CREATE, so the block is still ours to free.
-    const DWORD error = ::GetLastError();
-    return {GuardRole::Failed, {}, failure("не удалось создать окно", std::string(identifier) + "-siw", error)};
+    const DWORD error_code = ::GetLastError();
+    return failure("не удалось создать окно", std::string(identifier) + "-siw", error_code);
   }
   guard->block = block.release();
   guard->window = window;
   ::SetWindowLongPtrW(window, GWL_STYLE, WS_POPUP | WS_VISIBLE);
-  return {GuardRole::First, std::move(guard), {}};
+  return GuardOutcome{GuardRole::First, std::move(guard)};
 }
 
-std::string guard_listen(Guard& guard, DeliverFn deliver) {
+Status guard_listen(Guard& guard, DeliverFn deliver) {
   guard.block->deliver = std::move(deliver);
-  return {};
+  return success();
 }
 
 void guard_release(Guard* guard) {

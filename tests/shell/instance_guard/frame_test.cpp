@@ -18,9 +18,9 @@ std::string header(std::uint32_t payload_bytes, std::uint32_t token_bytes) {
 }
 
 TEST(Frame, RoundTripsAndNeedsMoreOnEveryPrefix) {
-  const StartInfo start{LEGACY_FORWARD_TAG, "/w\0prog\0Привет"s, "token-1"};
+  const StartInfo start{kLegacyForwardTag, "/w\0prog\0Привет"s, "token-1"};
   const std::string frame = encode_frame(start);
-  EXPECT_EQ(frame.size(), FRAME_HEADER_BYTES + start.payload.size() + start.activation_token.size());
+  EXPECT_EQ(frame.size(), kFrameHeaderBytes + start.payload.size() + start.activation_token.size());
   for (std::size_t n = 0; n < frame.size(); ++n) {
     ASSERT_EQ(parse_frame(std::string_view(frame).substr(0, n)).status, FrameStatus::NeedMore) << n;
   }
@@ -32,7 +32,7 @@ TEST(Frame, RoundTripsAndNeedsMoreOnEveryPrefix) {
 }
 
 TEST(Frame, HeaderIsLittleEndian) {
-  EXPECT_EQ(encode_frame({FORWARD_TAG, "ab", "t"}), header(2, 1) + "abt");
+  EXPECT_EQ(encode_frame({kForwardTag, "ab", "t"}), header(2, 1) + "abt");
 }
 
 struct RejectCase {
@@ -50,22 +50,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FrameRejects,
     testing::Values(RejectCase{"first_byte_wrong", "G"}, RejectCase{"http_request", "GET / HTTP/1.0\r\n\r\n"},
                     RejectCase{"other_version", "oru\x02"},
-                    RejectCase{"payload_over_limit", header(MAX_FRAME_BYTES - FRAME_HEADER_BYTES + 1, 0)},
-                    RejectCase{"payload_and_token_over_limit", header(MAX_FRAME_BYTES - FRAME_HEADER_BYTES - 10, 11)},
-                    RejectCase{"token_over_limit", header(0, MAX_TOKEN_BYTES + 1)},
+                    RejectCase{"payload_over_limit", header(kMaxFrameBytes - kFrameHeaderBytes + 1, 0)},
+                    RejectCase{"payload_and_token_over_limit", header(kMaxFrameBytes - kFrameHeaderBytes - 10, 11)},
+                    RejectCase{"token_over_limit", header(0, kMaxTokenBytes + 1)},
                     RejectCase{"length_wraps_around", header(0xFFFFFFFF, 0xFFFFFFFF)}),
     [](const testing::TestParamInfo<RejectCase>& info) { return std::string(info.param.name); });
 
 TEST(Frame, AcceptsAFrameOfExactlyTheLimit) {
-  const std::string payload(MAX_FRAME_BYTES - FRAME_HEADER_BYTES - 3, 'x');
-  const std::string frame = encode_frame({FORWARD_TAG, payload, "tok"});
-  EXPECT_EQ(frame.size(), MAX_FRAME_BYTES);
+  const std::string payload(kMaxFrameBytes - kFrameHeaderBytes - 3, 'x');
+  const std::string frame = encode_frame({kForwardTag, payload, "tok"});
+  EXPECT_EQ(frame.size(), kMaxFrameBytes);
   EXPECT_EQ(parse_frame(frame).status, FrameStatus::Complete);
 }
 
 TEST(Frame, LongCommandLineLosesWholeArgumentsFromTheEnd) {
   const std::string big(40000, 'a');
-  const StartInfo start{FORWARD_TAG, build_forward_payload("/w", {"prog", big, big}), "tok"};
+  const StartInfo start{kForwardTag, build_forward_payload("/w", {"prog", big, big}), "tok"};
   const FrameParse parse = parse_frame(encode_frame(start));
   ASSERT_EQ(parse.status, FrameStatus::Complete);
   EXPECT_EQ(parse.frame.payload, build_forward_payload("/w", {"prog", big}));
@@ -73,15 +73,15 @@ TEST(Frame, LongCommandLineLosesWholeArgumentsFromTheEnd) {
 }
 
 TEST(Frame, DirectoryTooLongForAFrameGivesEmptyPayload) {
-  const FrameParse parse = parse_frame(encode_frame({FORWARD_TAG, std::string(MAX_FRAME_BYTES, '/'), ""}));
+  const FrameParse parse = parse_frame(encode_frame({kForwardTag, std::string(kMaxFrameBytes, '/'), ""}));
   ASSERT_EQ(parse.status, FrameStatus::Complete);
   EXPECT_EQ(parse.frame.payload, "");
 }
 
 TEST(Frame, OverlongTokenIsLeftOffAndTokenBytesAreSanitized) {
-  EXPECT_EQ(parse_frame(encode_frame({FORWARD_TAG, "/w", std::string(MAX_TOKEN_BYTES + 1, 't')})).frame.activation_token,
+  EXPECT_EQ(parse_frame(encode_frame({kForwardTag, "/w", std::string(kMaxTokenBytes + 1, 't')})).frame.activation_token,
             "");
-  EXPECT_EQ(parse_frame(encode_frame({FORWARD_TAG, "/w", "a\xFF"})).frame.activation_token, "a\xEF\xBF\xBD");
+  EXPECT_EQ(parse_frame(encode_frame({kForwardTag, "/w", "a\xFF"})).frame.activation_token, "a\xEF\xBF\xBD");
 }
 
 }  // namespace

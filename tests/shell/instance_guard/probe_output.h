@@ -1,6 +1,7 @@
 #pragma once
 // What both probes print, one line at a time, for the scripts and tests that drive them.
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "instance_guard/transport.h"
@@ -18,9 +19,13 @@ inline const char* role_name(GuardRole role) {
     case GuardRole::First: return "first";
     case GuardRole::Forwarded: return "forwarded";
     case GuardRole::Unguarded: return "unguarded";
-    case GuardRole::Failed: return "failed";
   }
   return "?";
+}
+
+// The role, or "failed: " and the error's text.
+inline std::string outcome_name(const Result<GuardOutcome>& started) {
+  return started ? role_name(started->role) : "failed: " + started.error();
 }
 
 }  // namespace oru::instance_guard

@@ -12,28 +12,23 @@
 
 using namespace oru::instance_guard;
 
-namespace {
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string_view mode = argv[1];
   const std::string_view identifier = argv[2];
   if (mode == "first") {
-    GuardOutcome outcome = guard_start(identifier, {});
-    if (outcome.role != GuardRole::First) {
-      say(role_name(outcome.role));
+    oru::Result<GuardOutcome> started = guard_start(identifier, {});
+    if (!started || started->role != GuardRole::First) {
+      say(outcome_name(started));
       return 3;
     }
-    if (!guard_listen(*outcome.guard, [](ForwardedStart, std::string) { say("delivered"); }).empty()) return 4;
+    if (!guard_listen(*started->guard, [](ForwardedStart, std::string) { say("delivered"); })) return 4;
     say("ready");
     ::alarm(120);  // never outlive a test that forgot it
     for (;;) ::pause();
   }
   if (mode == "later") {
-    const GuardOutcome outcome = guard_start(identifier, current_start_info(argc, argv));
-    say(outcome.role == GuardRole::Failed ? "failed: " + outcome.error : role_name(outcome.role));
+    say(outcome_name(guard_start(identifier, current_start_info(argc, argv))));
     return 0;
   }
   return 2;

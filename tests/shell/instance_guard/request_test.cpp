@@ -32,30 +32,30 @@ TEST_P(DecodeRequest, GivesDirectoryThenArguments) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeRequest,
     testing::Values(
-        DecodeCase{"nul_separated", FORWARD_TAG, "C:\\dir\0C:\\prog.exe\0file.txt"s,
+        DecodeCase{"nul_separated", kForwardTag, "C:\\dir\0C:\\prog.exe\0file.txt"s,
                    {"C:\\dir", {"C:\\prog.exe", "file.txt"}}},
-        DecodeCase{"legacy_pipe_separated_gives_the_same", LEGACY_FORWARD_TAG, "C:\\dir|C:\\prog.exe|file.txt",
+        DecodeCase{"legacy_pipe_separated_gives_the_same", kLegacyForwardTag, "C:\\dir|C:\\prog.exe|file.txt",
                    {"C:\\dir", {"C:\\prog.exe", "file.txt"}}},
-        DecodeCase{"empty_payload", FORWARD_TAG, "", {"", {}}},
-        DecodeCase{"legacy_empty_payload", LEGACY_FORWARD_TAG, "", {"", {}}},
-        DecodeCase{"directory_only", FORWARD_TAG, "/home/u", {"/home/u", {}}},
-        DecodeCase{"empty_directory", FORWARD_TAG, "\0/usr/bin/ludora"s, {"", {"/usr/bin/ludora"}}},
-        DecodeCase{"empty_fields_kept", FORWARD_TAG, "d\0\0x\0"s, {"d", {"", "x", ""}}},
-        DecodeCase{"legacy_empty_fields_kept", LEGACY_FORWARD_TAG, "|a||", {"", {"a", "", ""}}},
-        DecodeCase{"pipe_is_text_under_the_current_tag", FORWARD_TAG, "a|b\0c|d"s, {"a|b", {"c|d"}}},
-        DecodeCase{"legacy_ends_at_first_nul", LEGACY_FORWARD_TAG, "d|a\0|ignored"s, {"d", {"a"}}},
-        DecodeCase{"legacy_nul_first", LEGACY_FORWARD_TAG, "\0d|a"s, {"", {}}},
-        DecodeCase{"invalid_utf8_replaced", FORWARD_TAG, "\xFF\0a\xC3"s, {kReplacement, {"a" + kReplacement}}},
-        DecodeCase{"truncated_sequence_does_not_swallow_separator", LEGACY_FORWARD_TAG, "\xE2\x82|x",
+        DecodeCase{"empty_payload", kForwardTag, "", {"", {}}},
+        DecodeCase{"legacy_empty_payload", kLegacyForwardTag, "", {"", {}}},
+        DecodeCase{"directory_only", kForwardTag, "/home/u", {"/home/u", {}}},
+        DecodeCase{"empty_directory", kForwardTag, "\0/usr/bin/ludora"s, {"", {"/usr/bin/ludora"}}},
+        DecodeCase{"empty_fields_kept", kForwardTag, "d\0\0x\0"s, {"d", {"", "x", ""}}},
+        DecodeCase{"legacy_empty_fields_kept", kLegacyForwardTag, "|a||", {"", {"a", "", ""}}},
+        DecodeCase{"pipe_is_text_under_the_current_tag", kForwardTag, "a|b\0c|d"s, {"a|b", {"c|d"}}},
+        DecodeCase{"legacy_ends_at_first_nul", kLegacyForwardTag, "d|a\0|ignored"s, {"d", {"a"}}},
+        DecodeCase{"legacy_nul_first", kLegacyForwardTag, "\0d|a"s, {"", {}}},
+        DecodeCase{"invalid_utf8_replaced", kForwardTag, "\xFF\0a\xC3"s, {kReplacement, {"a" + kReplacement}}},
+        DecodeCase{"truncated_sequence_does_not_swallow_separator", kLegacyForwardTag, "\xE2\x82|x",
                    {kReplacement, {"x"}}},
-        DecodeCase{"surrogate_encoded_in_utf8_replaced", FORWARD_TAG, "\xED\xA0\x80"s,
+        DecodeCase{"surrogate_encoded_in_utf8_replaced", kForwardTag, "\xED\xA0\x80"s,
                    {kReplacement + kReplacement + kReplacement, {}}},
-        DecodeCase{"non_ascii_kept", FORWARD_TAG, "/дом\0Привет\0日本語"s, {"/дом", {"Привет", "日本語"}}}),
+        DecodeCase{"non_ascii_kept", kForwardTag, "/дом\0Привет\0日本語"s, {"/дом", {"Привет", "日本語"}}}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 TEST(DecodeRequestTags, UnknownTagsGiveNothing) {
   for (const std::uint64_t tag : {std::uint64_t{0}, std::uint64_t{1541}, std::uint64_t{1544},
-                                  (std::uint64_t{1} << 32) + FORWARD_TAG, std::numeric_limits<std::uint64_t>::max()}) {
+                                  (std::uint64_t{1} << 32) + kForwardTag, std::numeric_limits<std::uint64_t>::max()}) {
     EXPECT_FALSE(decode_request(tag, "d\0a"s).has_value()) << tag;
     EXPECT_FALSE(decode_request(tag, "").has_value()) << tag;
   }
@@ -74,7 +74,7 @@ TEST_P(BuildPayload, PutsNulBeforeEachArgumentAndDecodesBack) {
   const BuildCase& c = GetParam();
   const std::string payload = build_forward_payload(c.cwd, c.args);
   EXPECT_EQ(payload, c.payload);
-  EXPECT_EQ(decode_request(FORWARD_TAG, payload), (ForwardedStart{c.cwd, c.args}));
+  EXPECT_EQ(decode_request(kForwardTag, payload), (ForwardedStart{c.cwd, c.args}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,11 +22,51 @@ class RuntimeFolderTest : public testing::Test {
   std::string private_path() const { return temp.path + "/app.test-" + std::to_string(::geteuid()); }
 };
 
-TEST_F(RuntimeFolderTest, UsesXdgRuntimeDirWhenItIsOurAbsoluteDirectory) {
-  const RuntimeFolder folder = choose_runtime_folder(temp.path.c_str(), temp.path, "app.test");
-  EXPECT_EQ(folder.path, temp.path);
-  EXPECT_EQ(folder.error, "");
+struct FactsCase {
+  const char* name;
+  FolderFacts facts;
+  bool is_private;
+};
+
+TEST(PrivateFolderRule, OnlyADirectoryOfOursWithMode0700) {
+  constexpr uid_t kUs = 1000;
+  const FactsCase cases[] = {
+      {"ours, 0700", {true, kUs, 0700}, true},
+      {"ours, 0755", {true, kUs, 0755}, false},
+      {"ours, 0777", {true, kUs, 0777}, false},
+      {"ours, 0711 (others may pass through)", {true, kUs, 0711}, false},
+      {"ours, 0770 (the group may write)", {true, kUs, 0770}, false},
+      {"ours, 0500 (not even writable by us)", {true, kUs, 0500}, false},
+      {"ours, 0700 with the sticky bit", {true, kUs, 01700}, false},
+      {"ours, 0700 with set-group-id", {true, kUs, 02700}, false},
+      {"another user's, 0700", {true, 0, 0700}, false},
+      {"not a directory", {false, kUs, 0700}, false},
+  };
+  for (const FactsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(is_private_folder(c.facts, kUs), c.is_private);
+  }
+}
+
+TEST_F(RuntimeFolderTest, UsesXdgRuntimeDirWhenItIsOurAbsoluteDirectoryWithMode0700) {
+  ASSERT_EQ(::chmod(temp.path.c_str(), 0700), 0);
+  const Result<std::string> folder = choose_runtime_folder(temp.path.c_str(), temp.path, "app.test");
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  EXPECT_EQ(*folder, temp.path);
   EXPECT_FALSE(fs::exists(private_path()));
+}
+
+TEST_F(RuntimeFolderTest, AnXdgRuntimeDirOthersMayUseGivesThePrivateFolder) {
+  const std::string runtime = temp.path + "/run";
+  ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+  for (const mode_t mode : {0777, 0755, 0711, 0770, 01777}) {
+    SCOPED_TRACE(mode);
+    fs::remove_all(private_path());
+    ASSERT_EQ(::chmod(runtime.c_str(), mode), 0);
+    const Result<std::string> folder = choose_runtime_folder(runtime.c_str(), temp.path, "app.test");
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    EXPECT_EQ(*folder, private_path());
+  }
 }
 
 TEST_F(RuntimeFolderTest, FallsBackToAPrivateFolderCreatedWithMode0700) {
@@ -40,9 +80,9 @@ TEST_F(RuntimeFolderTest, FallsBackToAPrivateFolderCreatedWithMode0700) {
   for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/dir", file.c_str(), missing.c_str(),
                           can_chown ? foreign.c_str() : nullptr}) {
     fs::remove_all(private_path());
-    const RuntimeFolder folder = choose_runtime_folder(xdg, temp.path, "app.test");
-    EXPECT_EQ(folder.path, private_path()) << (xdg ? xdg : "(unset)");
-    EXPECT_EQ(folder.error, "");
+    const Result<std::string> folder = choose_runtime_folder(xdg, temp.path, "app.test");
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    EXPECT_EQ(*folder, private_path()) << (xdg ? xdg : "(unset)");
     struct stat info {};
     ASSERT_EQ(::lstat(private_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
@@ -52,16 +92,17 @@ TEST_F(RuntimeFolderTest, FallsBackToAPrivateFolderCreatedWithMode0700) {
 
 TEST_F(RuntimeFolderTest, CreatesMode0700EvenUnderAStrictUmask) {
   const mode_t old_umask = ::umask(0777);
-  const RuntimeFolder folder = choose_runtime_folder(nullptr, temp.path, "app.test");
+  const Result<std::string> folder = choose_runtime_folder(nullptr, temp.path, "app.test");
   ::umask(old_umask);
-  EXPECT_EQ(folder.path, private_path());
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  EXPECT_EQ(*folder, private_path());
   EXPECT_EQ(fs::status(private_path()).permissions(), fs::perms::owner_all);
 }
 
 TEST_F(RuntimeFolderTest, ReusesItsOwnPrivateFolder) {
   ASSERT_EQ(::mkdir(private_path().c_str(), 0700), 0);
   std::ofstream(private_path() + "/kept") << "x";
-  EXPECT_EQ(choose_runtime_folder(nullptr, temp.path, "app.test").path, private_path());
+  EXPECT_EQ(choose_runtime_folder(nullptr, temp.path, "app.test").value(), private_path());
   EXPECT_TRUE(fs::exists(private_path() + "/kept"));
 }
 
@@ -74,9 +115,9 @@ class PrivateFolderRefuses : public RuntimeFolderTest, public testing::WithParam
 
 TEST_P(PrivateFolderRefuses, WhatIsNotOursAndPrivate) {
   if (!GetParam().prepare(private_path(), temp.path)) GTEST_SKIP() << "needs root to give a folder away";
-  const RuntimeFolder folder = choose_runtime_folder(nullptr, temp.path, "app.test");
-  EXPECT_EQ(folder.path, "");
-  EXPECT_NE(folder.error.find(private_path()), std::string::npos) << folder.error;
+  const Result<std::string> folder = choose_runtime_folder(nullptr, temp.path, "app.test");
+  ASSERT_FALSE(folder.ok());
+  EXPECT_NE(folder.error().find(private_path()), std::string::npos) << folder.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Squatter>& info) { return std::string(info.param.name); });
 
 TEST_F(RuntimeFolderTest, ReportsAFolderThatCannotBeCreated) {
-  const RuntimeFolder folder = choose_runtime_folder(nullptr, temp.path + "/missing/parent", "app.test");
-  EXPECT_EQ(folder.path, "");
-  EXPECT_NE(folder.error.find("No such file or directory"), std::string::npos) << folder.error;
+  const Result<std::string> folder = choose_runtime_folder(nullptr, temp.path + "/missing/parent", "app.test");
+  ASSERT_FALSE(folder.ok());
+  EXPECT_NE(folder.error().find("No such file or directory"), std::string::npos) << folder.error();
 }
 
 }  // namespace

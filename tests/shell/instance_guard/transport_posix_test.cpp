@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@
 
 #include "instance_guard/frame.h"
 #include "instance_guard/transport.h"
+#include "probe_output.h"
 #include "temp_folder.h"
 
 extern char** environ;
@@ -138,7 +140,7 @@ Reply await_reply(int fd) {
   if (::poll(&polled, 1, kGenerousMs) != 1) return Reply::NothingWithinBound;
   char byte = 0;
   const ssize_t n = ::recv(fd, &byte, 1, 0);
-  return n == 1 && byte == FRAME_ANSWER ? Reply::Answered : Reply::ClosedWithoutAnswer;
+  return n == 1 && byte == kFrameAnswer ? Reply::Answered : Reply::ClosedWithoutAnswer;
 }
 
 void send_all(int fd, std::string_view bytes) {
@@ -197,17 +199,15 @@ class PosixGuard : public testing::Test {
   }
 
   GuardHandle start_listening_first() {
-    GuardOutcome outcome = guard_start(kIdentifier, {});
-    EXPECT_EQ(outcome.role, GuardRole::First) << outcome.error;
-    if (outcome.guard) {
-      EXPECT_EQ(guard_listen(*outcome.guard,
-                             [this](ForwardedStart start, std::string token) {
-                               const std::lock_guard lock(mutex);
-                               deliveries.push_back({std::move(start), std::move(token)});
-                             }),
-                "");
-    }
-    return std::move(outcome.guard);
+    Result<GuardOutcome> started = guard_start(kIdentifier, {});
+    EXPECT_EQ(outcome_name(started), "first");
+    if (!started || !started->guard) return {};
+    const Status listening = guard_listen(*started->guard, [this](ForwardedStart start, std::string token) {
+      const std::lock_guard lock(mutex);
+      deliveries.push_back({std::move(start), std::move(token)});
+    });
+    EXPECT_TRUE(listening.ok()) << listening.error();
+    return std::move(started->guard);
   }
   std::vector<Delivery> taken_deliveries() {
     const std::lock_guard lock(mutex);
@@ -253,18 +253,117 @@ TEST_F(PosixGuard, LaterStartsHandTheirDirectoryArgumentsAndTokenToTheFirst) {
   }
 }
 
-TEST_F(PosixGuard, LockHeldWithoutListenerRunsUnguardedAndTouchesNothing) {
+TEST_F(PosixGuard, LockHeldWithoutListenerFailsAfterABoundedWaitAndTouchesNothing) {
   const Fd lock = hold_lock();
   for (const bool stale_socket_file : {false, true}) {
     if (stale_socket_file) {
       ASSERT_TRUE(unix_socket_at(socket_path(), false).fd >= 0);
     }
+    const auto started = std::chrono::steady_clock::now();
     const Finished later = run_later();
+    const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(later.status, 0);
-    EXPECT_EQ(later.out, "unguarded\n") << later.err;
+    EXPECT_EQ(later.out, "failed: работающий экземпляр держит " + lock_path() + ", но не слушает " + socket_path() +
+                             " за 5000 мс: второй экземпляр не запущен\n");
     EXPECT_EQ(later.err, "");
+    // It waited for the holder's socket, which may come back at any moment within that time.
+    EXPECT_GE(waited, std::chrono::milliseconds(5000));
     EXPECT_EQ(fs::exists(fs::symlink_status(socket_path())), stale_socket_file);
   }
+}
+
+TEST_F(PosixGuard, ALostOrReplacedSocketFileIsMadeAgainAndLaterStartsStillHandOver) {
+  const GuardHandle first = start_listening_first();
+  ASSERT_TRUE(first);
+  struct LossCase {
+    const char* name;
+    std::function<void(const std::string& path)> lose;
+  };
+  const LossCase cases[] = {
+      {"removed", [](const std::string& path) { fs::remove(path); }},
+      {"replaced by a regular file", [](const std::string& path) {
+         fs::remove(path);
+         std::ofstream(path) << "x";
+       }},
+      {"replaced by a socket nobody listens on", [](const std::string& path) {
+         fs::remove(path);
+         unix_socket_at(path, false);
+       }},
+      {"replaced by a folder", [](const std::string& path) {
+         fs::remove(path);
+         fs::create_directory(path);
+       }},
+  };
+  for (const LossCase& c : cases) {
+    c.lose(socket_path());
+    const Finished later = run_later({c.name});
+    EXPECT_EQ(later.out, "forwarded\n") << c.name << later.err;
+    EXPECT_EQ(later.err, "") << c.name;
+    const std::vector<Delivery> delivered = taken_deliveries();
+    ASSERT_EQ(delivered.size(), 1u) << c.name;
+    EXPECT_EQ(delivered[0].start.arguments.back(), c.name);
+    EXPECT_TRUE(fs::is_socket(socket_path())) << c.name;
+  }
+}
+
+TEST_F(PosixGuard, ALostLockFileIsTakenAgainAndAStartMeanwhileHandsOver) {
+  const GuardHandle first = start_listening_first();
+  ASSERT_TRUE(first);
+  fs::remove(lock_path());
+  // This start finds the lock free (a new file), and the first instance still listening.
+  const Finished later = run_later({"meanwhile"});
+  EXPECT_EQ(later.out, "forwarded\n") << later.err;
+  EXPECT_EQ(taken_deliveries().size(), 1u);
+  // The first instance locks the new file again.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+  const auto held_by_another = [this] {
+    const Fd lock(::open(lock_path().c_str(), O_RDWR | O_CLOEXEC));
+    return lock.fd >= 0 && ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0;  // released at once otherwise
+  };
+  while (!held_by_another()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the lock file was not taken again";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(run_later().out, "forwarded\n");
+  EXPECT_EQ(taken_deliveries().size(), 1u);
+}
+
+TEST_F(PosixGuard, AListenerOfAnotherUserIsSentNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a process of another user";
+  // The other user's process holds the lock and listens on the socket path; it binds as root and
+  // then changes its user, as a process that got into the folder some other way would look.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const std::string lock = lock_path();
+  const std::string path = socket_path();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const Fd held(::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    const Fd listener = unix_socket_at(path, false);
+    if (::flock(held.fd, LOCK_EX | LOCK_NB) != 0 || listener.fd < 0) ::_exit(10);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(11);
+    if (::listen(listener.fd, 4) != 0) ::_exit(12);
+    ::write(ready[1], "r", 1);
+    pollfd polled{listener.fd, POLLIN, 0};
+    if (::poll(&polled, 1, kGenerousMs) != 1) ::_exit(13);  // nobody came
+    const Fd connection(::accept(listener.fd, nullptr, nullptr));
+    char bytes[256];
+    ssize_t received = 0;
+    for (ssize_t n; (n = ::recv(connection.fd, bytes, sizeof bytes, 0)) > 0;) received += n;
+    ::_exit(received == 0 ? 0 : 1);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+
+  const Finished later = run_later({"secret"}, {"XDG_ACTIVATION_TOKEN=token"});
+  EXPECT_EQ(later.out, "failed: сокет " + socket_path() +
+                           " слушает другой пользователь (uid 65534): запуск ему не передан\n");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "0: connected and received nothing";
 }
 
 TEST_F(PosixGuard, StaleSocketFileOfACrashedInstanceIsReplaced) {
@@ -278,7 +377,7 @@ TEST_F(PosixGuard, StaleSocketFileOfACrashedInstanceIsReplaced) {
 TEST_F(PosixGuard, AfterTheFirstIsKilledTheNextStartBecomesFirst) {
   const Child first = spawn_first();
   ASSERT_TRUE(wait_for_output(first, "ready\n"));
-  EXPECT_EQ(guard_start(kIdentifier, {FORWARD_TAG, "/here", ""}).role, GuardRole::Forwarded);
+  EXPECT_EQ(outcome_name(guard_start(kIdentifier, {kForwardTag, "/here", ""})), "forwarded");
   EXPECT_TRUE(wait_for_output(first, "delivered\n"));
   ::kill(first.pid, SIGKILL);
   wait_for(first);
@@ -294,10 +393,10 @@ TEST_F(PosixGuard, BadConnectionsAreDroppedAndTheNextRequestIsAnswered) {
   const Fd silent = unix_socket_at(socket_path(), true);
   ASSERT_GE(silent.fd, 0);
 
-  std::string oversized = encode_frame({FORWARD_TAG, "", ""});
+  std::string oversized = encode_frame({kForwardTag, "", ""});
   oversized[14] = 0x10;  // claims a 1 MiB payload
   oversized += std::string(200000, 'x');
-  const std::string good = encode_frame({FORWARD_TAG, "/d\0prog"s, ""});
+  const std::string good = encode_frame({kForwardTag, "/d\0prog"s, ""});
   struct BadCase {
     const char* name;
     std::string bytes;
@@ -348,7 +447,7 @@ TEST_F(PosixGuard, RequestFromAnotherUserIsRefused) {
   ASSERT_EQ(::chmod(temp.path.c_str(), 0711), 0);
   ASSERT_EQ(::chmod(runtime.c_str(), 0711), 0);
   ASSERT_EQ(::chmod(socket_path().c_str(), 0666), 0);
-  const std::string frame = encode_frame({FORWARD_TAG, "/intruder\0prog"s, ""});
+  const std::string frame = encode_frame({kForwardTag, "/intruder\0prog"s, ""});
   const std::string path = socket_path();
 
   const pid_t child = ::fork();
@@ -365,6 +464,8 @@ TEST_F(PosixGuard, RequestFromAnotherUserIsRefused) {
   EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(Reply::ClosedWithoutAnswer));
   EXPECT_TRUE(taken_deliveries().empty());
 
+  // A later start uses the runtime folder only while it is private again.
+  ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0);
   EXPECT_EQ(run_later().out, "forwarded\n");
   EXPECT_EQ(taken_deliveries().size(), 1u);
 }
@@ -383,25 +484,25 @@ TEST_F(PosixGuard, LaterStartGivesUpWhenTheFirstDoesNotAnswer) {
 TEST_F(PosixGuard, ReleaseRemovesTheSocketAndGivesUpTheLock) {
   GuardHandle first = start_listening_first();
   ASSERT_TRUE(first);
-  EXPECT_NE(guard_listen(*first, [](ForwardedStart, std::string) {}), "");
+  EXPECT_EQ(guard_listen(*first, [](ForwardedStart, std::string) {}).error(), "приём запросов уже запущен");
   first.reset();
   EXPECT_FALSE(fs::exists(fs::symlink_status(socket_path())));
   {
     const Fd lock = hold_lock();  // fails the test if the lock were still held
   }
-  GuardOutcome again = guard_start(kIdentifier, {});
-  EXPECT_EQ(again.role, GuardRole::First);
-  again.guard.reset();  // never listened: releasing must not wait for a receiver
-  EXPECT_EQ(guard_start(kIdentifier, {}).role, GuardRole::First);
+  Result<GuardOutcome> again = guard_start(kIdentifier, {});
+  ASSERT_EQ(outcome_name(again), "first");
+  again->guard.reset();  // never listened: releasing must not wait for a receiver
+  EXPECT_EQ(outcome_name(guard_start(kIdentifier, {})), "first");
 }
 
 TEST_F(PosixGuard, SocketPathTooLongFails) {
   const std::string deep = runtime + "/" + std::string(100, 'd');
   ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
   ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
-  const GuardOutcome outcome = guard_start(kIdentifier, {});
-  EXPECT_EQ(outcome.role, GuardRole::Failed);
-  EXPECT_NE(outcome.error.find(deep), std::string::npos) << outcome.error;
+  const Result<GuardOutcome> started = guard_start(kIdentifier, {});
+  ASSERT_FALSE(started.ok());
+  EXPECT_NE(started.error().find(deep), std::string::npos) << started.error();
 }
 
 }  // namespace
