@@ -266,6 +266,118 @@ test('another user\'s process cannot bring the window forward', asRootOnly, asyn
   }
 });
 
+// flock(1) runs its command as a child that inherits the lock: end both.
+function killGroup(child) {
+  try { process.kill(-child.pid, 'SIGKILL'); } catch { /* already gone */ }
+}
+
+test('a socket file removed or replaced while the first instance runs is made again: later starts still hand over', async () => {
+  const home = h.makeHome();
+  const maps = watchMaps();
+  const first = await h.startApp(D(), home, { devtools: false });
+  let cover;
+  try {
+    const win = await theWindow(first.child.pid);
+    const socketPath = path.join(home.dir, 'run', SOCKET_NAME);
+    cover = await startCover();
+    await h.waitFor(() => maps.count() > 0, { what: 'the map of the cover' });
+    const mapsBefore = maps.count();
+    const losses = [
+      ['removed', () => fs.rmSync(socketPath)],
+      ['replaced by a regular file', () => { fs.rmSync(socketPath); fs.writeFileSync(socketPath, 'x'); }],
+    ];
+    for (const [name, lose] of losses) {
+      await cover.focus();
+      lose();
+      // The start comes at once, before the first instance has noticed: it waits for the socket.
+      assert.deepEqual(await laterStart(home), { code: 0, signal: null, lines: [] }, name);
+      await assertComesForward(win);
+      assert.ok(fs.statSync(socketPath).isSocket(), name);
+    }
+    // No later start ran as a second instance: nothing was mapped, one window, the first still running.
+    assert.equal(maps.count(), mapsBefore);
+    assert.equal(h.programWindows(D()).length, 1);
+    assert.equal(first.child.exitCode, null);
+    assert.deepEqual(h.programLines(first.stderr), []);
+  } finally {
+    cover?.stop();
+    maps.stop();
+    await h.stopApp(first);
+    home.remove();
+  }
+});
+
+test('a lock held with nobody listening: a later start waits a while, then stops with one line and status 101, without a window', async () => {
+  const home = h.makeHome();
+  const lockPath = path.join(home.dir, 'run', 'com.oru.desktop-sim');
+  const socketPath = path.join(home.dir, 'run', SOCKET_NAME);
+  // A holder of the lock that never listens (flock(1) holds it while its command runs).
+  const holder = spawn('flock', ['--nonblock', lockPath, 'sh', '-c', 'echo locked; exec sleep 600'],
+    { stdio: ['ignore', 'pipe', 'ignore'], detached: true });
+  const maps = watchMaps();
+  try {
+    await new Promise((resolve) => holder.stdout.once('data', resolve));
+    const started = Date.now();
+    const later = await laterStart(home);
+    assert.deepEqual(later, {
+      code: 101,
+      signal: null,
+      lines: [`error while running the application: single-instance: работающий экземпляр держит ${lockPath}, но не слушает ${socketPath} за 5000 мс: второй экземпляр не запущен`],
+    });
+    assert.ok(Date.now() - started >= 5000, 'it waited for the socket');
+    assert.equal(maps.count(), 0);
+    assert.deepEqual(h.programWindows(D()), []);
+  } finally {
+    maps.stop();
+    killGroup(holder);
+    home.remove();
+  }
+});
+
+// Node code run as another user: holds the lock (through flock(1) around it) and listens on the
+// socket path, printing "ready", then "connection" and "bytes N" for what arrives.
+const FOREIGN_LISTENER = `
+const server = require('net').createServer((c) => {
+  console.log('connection');
+  c.on('data', (d) => console.log('bytes ' + d.length));
+  c.on('error', () => {});
+});
+server.listen(process.argv[1], () => { require('fs').chmodSync(process.argv[1], 0o777); console.log('ready'); });
+`;
+
+test('a runtime folder that others may write into, with another user\'s listener in it: it gets nothing, the program uses its private folder', asRootOnly, async () => {
+  const home = h.makeHome();
+  const run = path.join(home.dir, 'run');
+  const privateFolder = `/tmp/com.oru.desktop-${process.getuid()}`;
+  const madeHere = [privateFolder, '/tmp/runtime-nobody'].filter((f) => !fs.existsSync(f));
+  fs.chmodSync(home.dir, 0o755);
+  fs.chmodSync(run, 0o777);
+  const listener = spawn('setpriv', ['--reuid=nobody', '--regid=nogroup', '--clear-groups',
+    'flock', '--nonblock', path.join(run, 'com.oru.desktop-sim'), process.execPath, '-e', FOREIGN_LISTENER, path.join(run, SOCKET_NAME)],
+  { stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+  let heard = '';
+  listener.stdout.on('data', (d) => { heard += d; });
+  let first, cover;
+  try {
+    await h.waitFor(() => heard.includes('ready'), { what: 'the other user\'s listener' });
+    first = await h.startApp(D(), home, { devtools: false });
+    const win = await theWindow(first.child.pid);
+    assert.ok(fs.statSync(path.join(privateFolder, SOCKET_NAME)).isSocket());
+    cover = await startCover();
+    // A later start with the same folder finds the first instance through the private folder too.
+    assert.deepEqual(await laterStart(home), { code: 0, signal: null, lines: [] });
+    await assertComesForward(win);
+    assert.equal(heard, 'ready\n');
+    assert.equal(first.child.exitCode, null);
+  } finally {
+    cover?.stop();
+    if (first) await h.stopApp(first);
+    killGroup(listener);
+    home.remove();
+    for (const folder of madeHere) fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
 // Bounded junk against the socket: silent connections held open, random bytes, 1 MiB
 // blocks, and a valid header that announces more than a request may carry.
 function startFlood(socketPath, { connections = 600, seconds = 8 } = {}) {

@@ -5,6 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const crypto = require('crypto');
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const h = require('./lib/harness');
@@ -241,6 +242,102 @@ test('the file is in physical pixels: at a device pixel ratio of 1.5 the window 
     await closeWindow(run);
     const saved = savedRecord(home);
     assert.deepEqual([saved.prev_x, saved.prev_y, saved.width, saved.height, saved.maximized], [150, 60, 1650, 990, true]);
+  } finally {
+    if (run) await h.stopApp(run.app, 'SIGKILL');
+    home.remove();
+  }
+});
+
+// The whole frame, title bar included, lies on the screen.
+const insideScreen = (w) => w.outerX >= 0 && w.outerY >= 0 &&
+  w.outerX + w.left + w.width + w.right <= SCREEN.width && w.outerY + w.top + w.height + w.bottom <= SCREEN.height;
+
+test('a saved size larger than the screen opens a window on the screen that stays up, and is not saved back', async (t) => {
+  const cases = [
+    ['65536 × 65536', { width: 65536, height: 65536, x: 100, y: 100 }],
+    ['a width of a thousand million', { width: 1e9, height: 700, x: 100, y: 150 }],
+  ];
+  for (const [name, fields] of cases) {
+    await t.test(name, async () => {
+      const home = h.makeHome();
+      let run;
+      try {
+        writeStateFile(home, stateFileText({ main: record(fields) }));
+        run = await start(home);
+        const win = await windowWhere(run.id, (w) => isPlain(w) && insideScreen(w), 'a window inside the screen');
+        await programSees(run, win);
+        // A window of the saved size took the software renderer down about 4 s after the start.
+        await run.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 6000)));
+        await closeWindow(run);
+        const saved = savedRecord(home);
+        assert.deepEqual([saved.x, saved.y, saved.width, saved.height], [win.outerX, win.outerY, win.width, win.height]);
+      } finally {
+        if (run) await h.stopApp(run.app, 'SIGKILL');
+        home.remove();
+      }
+    });
+  }
+});
+
+test('at a scale factor of 1.5 the configured window, taller than the screen, is shrunk onto it with its title bar', async () => {
+  const home = h.makeHome();
+  let run;
+  try {
+    // 1280 × 800 device-independent pixels are 1920 × 1200 physical ones: more than the 1080 rows.
+    run = await start(home, { env: { QT_SCALE_FACTOR: '1.5' } });
+    const win = await windowWhere(run.id, (w) => isPlain(w) && insideScreen(w), 'a window inside the screen');
+    // As large as the screen allows, give or take the rounding of the frame to device-independent pixels.
+    assert.ok(win.left + win.width + win.right >= SCREEN.width - 4, `width ${win.width}`);
+    assert.ok(win.top + win.height + win.bottom >= SCREEN.height - 4, `height ${win.height}`);
+    await closeWindow(run);
+    // Qt rounds each position and size to whole device-independent pixels on its own, so what it
+    // sees of the frame may be a physical pixel off what the X server has.
+    const near = (a, b) => Math.abs(a - b) <= 1;
+    const saved = savedRecord(home);
+    assert.ok(near(saved.x, win.outerX) && near(saved.y, win.outerY) && near(saved.width, win.width) &&
+      near(saved.height, win.height), `saved ${JSON.stringify(saved)}, window ${JSON.stringify(win)}`);
+
+    // Restored, that placement fits and stays inside the screen at about the same size.
+    run = await start(home, { env: { QT_SCALE_FACTOR: '1.5' } });
+    await windowWhere(run.id, (w) => isPlain(w) && insideScreen(w) && near(w.width, saved.width) &&
+      near(w.height, saved.height), 'the window restored inside the screen');
+  } finally {
+    if (run) await h.stopApp(run.app, 'SIGKILL');
+    home.remove();
+  }
+});
+
+test('a FIFO in the state file\'s place: the window opens as configured at once, and at exit a file replaces it', async () => {
+  const home = h.makeHome();
+  let run;
+  try {
+    fs.mkdirSync(home.configFolder, { recursive: true });
+    execFileSync('mkfifo', [home.stateFile]);
+    run = await start(home);
+    const win = await windowWhere(run.id, isPlain, 'the window');
+    assertDefaultPlacement(win);
+    await closeWindow(run);
+    assert.ok(fs.lstatSync(home.stateFile).isFile());
+    const saved = savedRecord(home);
+    assert.deepEqual([saved.x, saved.y, saved.width, saved.height], [win.outerX, win.outerY, win.width, win.height]);
+  } finally {
+    if (run) await h.stopApp(run.app, 'SIGKILL');
+    home.remove();
+  }
+});
+
+test('temporary files that a killed save left behind are removed at the next start, and nothing else', async () => {
+  const home = h.makeHome();
+  let run;
+  try {
+    writeStateFile(home, stateFileText({ main: record({ width: 1100, height: 700, x: 100, y: 150 }) }));
+    const kept = ['.window-state.json.bak', '.window-state.json.Ab12Cd7', 'notes.Ab12Cd'];
+    for (const name of [...kept, '.window-state.json.Ab12Cd', '.window-state.json.000000']) {
+      fs.writeFileSync(path.join(home.configFolder, name), '{}');
+    }
+    run = await start(home);
+    await windowWhere(run.id, placedAt({ x: 100, y: 150, width: 1100, height: 700 }), 'the restored window');
+    assert.deepEqual(fs.readdirSync(home.configFolder).sort(), ['.window-state.json', ...kept].sort());
   } finally {
     if (run) await h.stopApp(run.app, 'SIGKILL');
     home.remove();

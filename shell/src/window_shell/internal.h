@@ -184,6 +184,10 @@ void install_crash_recovery(ShellWindow* window);
 // Qt's and the engine's own texts in the user's language, from Qt's translation catalogues.
 void install_translations(QApplication& app);
 
+// Fits the window into its screen's work area when it is first shown, and once more when the
+// window manager's frame is known (screen_fit.cpp).
+void keep_first_placement_on_screen(ShellWindow* window);
+
 // Connects the page-to-shell bridge of one window's page.
 void attach_bridge(const AppHandle& app, ShellWindow* window);
 

@@ -172,10 +172,15 @@ struct Size {
 struct Position {
   std::int32_t x = 0, y = 0;
 };
+struct Rect {
+  Position position;
+  Size size;
+};
 struct Monitor {
   Position position;
   Size size;
   double scale_factor = 1;
+  Rect work_area;  // the part that windows may cover: without panels and docks
 };
 
 std::string window_label(const WindowRef& w);
@@ -195,6 +200,7 @@ void set_activation_token(const AppHandle& app, std::string token);
 
 // Geometry in physical pixels.
 std::optional<Size> inner_size(const WindowRef& w);
+std::optional<Size> minimum_inner_size(const WindowRef& w);
 std::optional<Size> outer_size(const WindowRef& w);
 std::optional<Position> inner_position(const WindowRef& w);
 std::optional<Position> outer_position(const WindowRef& w);

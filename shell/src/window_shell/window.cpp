@@ -361,6 +361,7 @@ Result<WindowRef> create_window(const AppHandle& app, WindowBuilder builder) {
       if (ext.window_event) ext.window_event(app, ref, ev);
   });
   window->installEventFilter(new NativeStateFilter(window));
+  keep_first_placement_on_screen(window);
   if (maximized) window->setWindowState(window->windowState() | Qt::WindowMaximized);
   if (fullscreen) window->setWindowState(window->windowState() | Qt::WindowFullScreen);
   // Saved placement is applied before the window is first shown and before its first page loads.
@@ -453,6 +454,12 @@ std::optional<Size> inner_size(const WindowRef& w) {
   return to_physical(win->size(), ratio(win));
 }
 
+std::optional<Size> minimum_inner_size(const WindowRef& w) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  return to_physical(win->minimumSize(), ratio(win));
+}
+
 std::optional<Size> outer_size(const WindowRef& w) {
   ShellWindow* win = live(w.slot);
   if (!win) return std::nullopt;
@@ -497,8 +504,10 @@ std::vector<Monitor> monitors(const AppHandle&) {
   for (QScreen* screen : QGuiApplication::screens()) {
     const double dpr = screen->devicePixelRatio();
     const QRect g = screen->geometry();
+    const QRect work = screen->availableGeometry();
     // A screen's top-left corner has the same coordinates in both systems.
-    out.push_back({{g.x(), g.y()}, to_physical(g.size(), dpr), dpr});
+    out.push_back({{g.x(), g.y()}, to_physical(g.size(), dpr), dpr,
+                   {to_physical(work.topLeft(), screen), to_physical(work.size(), dpr)}});
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include "config/folders.h"
 #include "window_state/rules.h"
+#include "window_state/state_file.h"
 
 namespace oru::window_state {
 
@@ -20,6 +21,11 @@ WindowOps window_ops(const shell::AppHandle& app, const shell::WindowRef& w) {
   ops.inner_size = [w]() -> std::optional<PhysicalSize> {
     auto s = shell::inner_size(w);
     if (auto before = shell::placement_before_page_full_screen(w)) s = before->inner_size;
+    if (!s) return std::nullopt;
+    return PhysicalSize{s->width, s->height};
+  };
+  ops.minimum_inner_size = [w]() -> std::optional<PhysicalSize> {
+    auto s = shell::minimum_inner_size(w);
     if (!s) return std::nullopt;
     return PhysicalSize{s->width, s->height};
   };
@@ -43,7 +49,9 @@ WindowOps window_ops(const shell::AppHandle& app, const shell::WindowRef& w) {
   ops.monitors = [app]() -> std::optional<std::vector<Monitor>> {
     std::vector<Monitor> out;
     for (const auto& m : shell::monitors(app))
-      out.push_back({{m.position.x, m.position.y}, {m.size.width, m.size.height}});
+      out.push_back({{m.position.x, m.position.y},
+                     {m.size.width, m.size.height},
+                     {m.work_area.position.x, m.work_area.position.y, m.work_area.size.width, m.work_area.size.height}});
     return out;
   };
   ops.set_decorations = [w](bool on) { return shell::set_decorations(w, on); };
@@ -58,7 +66,7 @@ WindowOps window_ops(const shell::AppHandle& app, const shell::WindowRef& w) {
 
 }  // namespace
 
-KeeperOptions program_keeper_options() { return {PROGRAM_STATE_FLAGS, ".window-state.json"}; }
+KeeperOptions program_keeper_options() { return {kProgramStateFlags, ".window-state.json"}; }
 
 shell::Extension keeper_extension(KeeperOptions options) {
   shell::Extension ext;
@@ -67,7 +75,12 @@ shell::Extension keeper_extension(KeeperOptions options) {
     auto keeper = std::make_shared<Keeper>();
     keeper->state.settings = {options.file_name, options.flags};
     keeper->folder = config::config_folder(config.identifier);
-    if (keeper->folder) keeper->state.record_map = load_records(*keeper->folder / options.file_name);
+    if (keeper->folder) {
+      // Only the first instance gets here (a later one has ended in the guard), so a temporary
+      // file of ours in the folder is one that a killed run left behind.
+      remove_leftover_temporaries(*keeper->folder, options.file_name);
+      keeper->state.record_map = load_records(*keeper->folder / options.file_name);
+    }
     shell::manage(app, std::move(keeper));
     return shell::success();
   };
@@ -98,7 +111,8 @@ shell::Extension keeper_extension(KeeperOptions options) {
     if (!keeper || !keeper->folder) return;
     std::vector<WindowOps> open;
     for (const auto& w : shell::open_windows(app)) open.push_back(window_ops(app, w));
-    save_all_records(keeper->state, open, *keeper->folder);
+    // A failed save is not reported: the next start reads the previous file.
+    (void)save_all_records(keeper->state, open, *keeper->folder);
   };
   return ext;
 }

@@ -8,7 +8,7 @@
 namespace oru::window_state {
 
 struct KeeperOptions {
-  StateMask flags = StateMask::ALL;
+  StateMask flags = StateMask::All;
   std::string file_name = ".window-state.json";
 };
 

@@ -22,7 +22,7 @@ struct Field {
 };
 
 // The file's fields, in the order the writer puts them.
-const std::array<Field, 10> FIELDS = {{
+const std::array<Field, 10> kFields = {{
     {"width", &WindowRecord::width},
     {"height", &WindowRecord::height},
     {"x", &WindowRecord::x},
@@ -54,18 +54,18 @@ std::string field_value(const WindowRecord& record, const FieldMember& member) {
 
 // Nesting allowed inside an unknown member's value. The parser tracks nesting on the heap, not
 // the stack; this bound stops a hostile file at once instead of letting that grow.
-constexpr std::size_t MAX_UNKNOWN_NESTING = 32;
+constexpr std::size_t kMaxUnknownNesting = 32;
 
 // Receives nlohmann-json's SAX events and builds the map, refusing anything off-format.
 // Returning false from any event stops the parse and rejects the file.
 struct RecordReader {
-  enum class Place { before_document, in_top_object, before_record, in_record };
+  enum class Place { BeforeDocument, InTopObject, BeforeRecord, InRecord };
 
-  Place place = Place::before_document;
+  Place place = Place::BeforeDocument;
   RecordMap records;
   std::string record_key;
   WindowRecord record;
-  std::bitset<FIELDS.size()> seen;
+  std::bitset<kFields.size()> seen;
   std::size_t field = 0;       // the known field whose value comes next
   bool skipping = false;       // the next value belongs to an unknown member
   std::size_t skip_depth = 0;  // containers open inside an unknown member's value
@@ -78,7 +78,7 @@ struct RecordReader {
 
   bool store_integer(std::int64_t value) {
     if (skip_scalar()) return true;
-    if (place != Place::in_record) return false;
+    if (place != Place::InRecord) return false;
     return std::visit(
         [&](auto pointer) {
           using Target = std::remove_reference_t<decltype(record.*pointer)>;
@@ -94,24 +94,24 @@ struct RecordReader {
             return true;
           }
         },
-        FIELDS[field].member);
+        kFields[field].member);
   }
 
   bool open_container(bool is_object) {
     if (skipping || skip_depth > 0) {
-      if (skip_depth == MAX_UNKNOWN_NESTING) return false;
+      if (skip_depth == kMaxUnknownNesting) return false;
       skipping = false;
       ++skip_depth;
       return true;
     }
-    if (is_object && place == Place::before_document) {
-      place = Place::in_top_object;
+    if (is_object && place == Place::BeforeDocument) {
+      place = Place::InTopObject;
       return true;
     }
-    if (is_object && place == Place::before_record) {
+    if (is_object && place == Place::BeforeRecord) {
       record = WindowRecord{};
       seen.reset();
-      place = Place::in_record;
+      place = Place::InRecord;
       return true;
     }
     return false;  // an array for the document or a record, or a container for a field
@@ -122,10 +122,10 @@ struct RecordReader {
       --skip_depth;
       return true;
     }
-    if (place == Place::in_record) {
+    if (place == Place::InRecord) {
       if (!seen.all()) return false;
       records.emplace(std::move(record_key), record);
-      place = Place::in_top_object;
+      place = Place::InTopObject;
     }
     return true;
   }
@@ -145,8 +145,8 @@ struct RecordReader {
 
   bool boolean(bool value) {
     if (skip_scalar()) return true;
-    if (place != Place::in_record) return false;
-    const auto* pointer = std::get_if<bool WindowRecord::*>(&FIELDS[field].member);
+    if (place != Place::InRecord) return false;
+    const auto* pointer = std::get_if<bool WindowRecord::*>(&kFields[field].member);
     if (pointer == nullptr) return false;
     record.**pointer = value;
     seen.set(field);
@@ -160,14 +160,14 @@ struct RecordReader {
 
   bool key(std::string& name) {
     if (skip_depth > 0) return true;
-    if (place == Place::in_top_object) {
+    if (place == Place::InTopObject) {
       if (records.contains(name)) return false;
       record_key = std::move(name);
-      place = Place::before_record;
+      place = Place::BeforeRecord;
       return true;
     }
-    for (std::size_t i = 0; i < FIELDS.size(); ++i) {
-      if (FIELDS[i].name == name) {
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+      if (kFields[i].name == name) {
         if (seen.test(i)) return false;
         field = i;
         return true;
@@ -199,7 +199,7 @@ std::string encode_records(const RecordMap& records) {
     text += json_string(key);
     text += ": {";
     const char* field_separator = "\n";
-    for (const Field& field : FIELDS) {
+    for (const Field& field : kFields) {
       text += field_separator;
       field_separator = ",\n";
       text += "    \"";

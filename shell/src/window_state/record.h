@@ -10,13 +10,13 @@ namespace oru::window_state {
 
 // One bit per part of a window's state; an operation touches only the parts whose bits are set.
 enum class StateMask : std::uint32_t {
-  SIZE = 1,
-  POSITION = 2,
-  MAXIMIZED = 4,
-  VISIBLE = 8,
-  DECORATIONS = 16,
-  FULLSCREEN = 32,
-  ALL = 63,
+  Size = 1,
+  Position = 2,
+  Maximized = 4,
+  Visible = 8,
+  Decorations = 16,
+  Fullscreen = 32,
+  All = 63,
 };
 
 constexpr StateMask operator|(StateMask a, StateMask b) {
@@ -30,10 +30,10 @@ constexpr bool has_any(StateMask mask, StateMask parts) {
 
 // What this program saves and restores: everything but visibility, so a window hidden at exit
 // still opens visibly.
-inline constexpr StateMask PROGRAM_STATE_FLAGS = StateMask::SIZE | StateMask::POSITION |
-                                                 StateMask::MAXIMIZED | StateMask::DECORATIONS |
-                                                 StateMask::FULLSCREEN;
-static_assert(static_cast<std::uint32_t>(PROGRAM_STATE_FLAGS) == 55);
+inline constexpr StateMask kProgramStateFlags = StateMask::Size | StateMask::Position |
+                                                 StateMask::Maximized | StateMask::Decorations |
+                                                 StateMask::Fullscreen;
+static_assert(static_cast<std::uint32_t>(kProgramStateFlags) == 55);
 
 // A window's state in physical pixels. Default member values are the fresh record.
 struct WindowRecord {

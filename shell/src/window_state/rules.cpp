@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <string_view>
+#include <utility>
 
-#include "window_state/atomic_write.h"
+#include "window_state/state_file.h"
 
 namespace oru::window_state {
 namespace {
@@ -20,14 +21,28 @@ struct Applying {
   std::lock_guard<std::mutex> guard;
 };
 
-// Stores the query's answer in `out`; false (and `out` untouched) when the window cannot answer.
-template <typename T>
-bool query_into(const std::function<std::optional<T>()>& query, T& out) {
-  const std::optional<T> answer = query();
-  if (!answer) return false;
-  out = *answer;
-  return true;
+Error query_failed(std::string_view query) { return error("окно не ответило на запрос " + std::string(query)); }
+Error operation_failed(std::string_view operation) {
+  return error("операция с окном не удалась: " + std::string(operation));
 }
+
+// Stores the query's answer in `out`; an error naming the query (and `out` untouched) when the
+// window cannot answer.
+template <typename T>
+Status query_into(const std::function<std::optional<T>()>& query, std::string_view name, T& out) {
+  const std::optional<T> answer = query();
+  if (!answer) return query_failed(name);
+  out = *answer;
+  return success();
+}
+
+// The same, only when `wanted`.
+template <typename T>
+Status ask_if(bool wanted, const std::function<std::optional<T>()>& query, std::string_view name, T& out) {
+  return wanted ? query_into(query, name, out) : success();
+}
+
+Status operate(bool succeeded, std::string_view name) { return succeeded ? success() : operation_failed(name); }
 
 // In the event rules a window that cannot say whether it is minimised or maximised counts as
 // neither.
@@ -39,58 +54,103 @@ std::int32_t wrapping_add(std::int32_t start, std::uint32_t length) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(start) + length);
 }
 
-WindowOutcome apply_record(const WindowOps& window, const WindowRecord& record, StateMask flags) {
-  if (has_any(flags, StateMask::DECORATIONS) && !window.set_decorations(record.decorated)) {
-    return WindowOutcome::operation_failed;
+// The saved size bounded by the window's minimum and its monitor's work area, and the place it
+// will have there (the return place for a maximised window).
+struct Bounded {
+  const Monitor* monitor = nullptr;  // the first monitor the saved rectangle touches
+  Placement placement;
+};
+
+Result<Bounded> bound_record(const WindowOps& window, const WindowRecord& record, StateMask flags) {
+  std::vector<Monitor> monitors;
+  if (Status asked = query_into(window.monitors, "monitors", monitors); !asked) return Error{asked.error()};
+  PhysicalSize minimum;
+  if (has_any(flags, StateMask::Size)) {
+    if (Status asked = query_into(window.minimum_inner_size, "minimum_inner_size", minimum); !asked) {
+      return Error{asked.error()};
+    }
   }
-  if (has_any(flags, StateMask::POSITION)) {
-    const std::optional<std::vector<Monitor>> monitors = window.monitors();
-    if (!monitors) return WindowOutcome::query_failed;
-    const PhysicalPosition corner{record.x, record.y};
-    const PhysicalSize size{record.width, record.height};
-    const bool on_a_monitor = std::ranges::any_of(
-        *monitors, [&](const Monitor& monitor) { return rect_touches_monitor(corner, size, monitor); });
-    // A maximised window's own place is the one it returns to when un-maximised.
-    const PhysicalPosition place =
-        record.maximized ? PhysicalPosition{record.prev_x, record.prev_y} : corner;
-    if (on_a_monitor && !window.set_outer_position(place)) return WindowOutcome::operation_failed;
+  Bounded bounded;
+  const PhysicalPosition corner{record.x, record.y};
+  const PhysicalSize size{record.width, record.height};
+  const auto touched = std::ranges::find_if(
+      monitors, [&](const Monitor& monitor) { return rect_touches_monitor(corner, size, monitor); });
+  // A maximised window's own place is the one it returns to when un-maximised.
+  const PhysicalPosition place = record.maximized ? PhysicalPosition{record.prev_x, record.prev_y} : corner;
+  bounded.placement = {place.x, place.y, size};
+  // Off every monitor the window keeps its configured place, on the first monitor.
+  const Monitor* home = touched != monitors.end() ? &*touched : monitors.empty() ? nullptr : &monitors.front();
+  if (has_any(flags, StateMask::Size) && home != nullptr) {
+    // A monitor that does not say where its work area is lends all of itself.
+    const Area& work_area = home->work_area.width > 0 && home->work_area.height > 0
+                                ? home->work_area
+                                : Area{home->position.x, home->position.y, home->size.width, home->size.height};
+    bounded.placement = fit_on_work_area(bounded.placement, minimum, FrameMargins{}, work_area);
   }
-  if (has_any(flags, StateMask::SIZE) && !window.set_inner_size({record.width, record.height})) {
-    return WindowOutcome::operation_failed;
-  }
-  if (has_any(flags, StateMask::MAXIMIZED) && record.maximized && !window.maximize()) {
-    return WindowOutcome::operation_failed;
-  }
-  if (has_any(flags, StateMask::FULLSCREEN) && !window.set_fullscreen(record.fullscreen)) {
-    return WindowOutcome::operation_failed;
-  }
-  if (has_any(flags, StateMask::VISIBLE) && record.visible &&
-      !(window.show() && window.set_focus())) {
-    return WindowOutcome::operation_failed;
-  }
-  return WindowOutcome::done;
+  if (touched != monitors.end()) bounded.monitor = home;
+  return bounded;
 }
 
-std::optional<WindowRecord> current_state(const WindowOps& window, StateMask flags) {
+// Applies `record`, first writing back the bounded size and place, so that an unbounded size
+// read from the file is not saved again (a maximised window's size is not refreshed at exit).
+Status apply_record(const WindowOps& window, WindowRecord& record, StateMask flags) {
+  if (has_any(flags, StateMask::Decorations)) {
+    if (Status done = operate(window.set_decorations(record.decorated), "set_decorations"); !done) return done;
+  }
+  if (!has_any(flags, StateMask::Position | StateMask::Size)) {
+    // Nothing of the geometry to apply.
+  } else if (Result<Bounded> bounded = bound_record(window, record, flags); !bounded) {
+    return Error{bounded.error()};
+  } else {
+    const Placement& placement = bounded->placement;
+    if (has_any(flags, StateMask::Size)) {
+      record.width = placement.inner.width;
+      record.height = placement.inner.height;
+    }
+    if (has_any(flags, StateMask::Position) && bounded->monitor != nullptr) {
+      (record.maximized ? record.prev_x : record.x) = placement.x;
+      (record.maximized ? record.prev_y : record.y) = placement.y;
+      const PhysicalPosition place{placement.x, placement.y};
+      if (Status done = operate(window.set_outer_position(place), "set_outer_position"); !done) return done;
+    }
+    if (has_any(flags, StateMask::Size)) {
+      if (Status done = operate(window.set_inner_size(placement.inner), "set_inner_size"); !done) return done;
+    }
+  }
+  if (has_any(flags, StateMask::Maximized) && record.maximized) {
+    if (Status done = operate(window.maximize(), "maximize"); !done) return done;
+  }
+  if (has_any(flags, StateMask::Fullscreen)) {
+    if (Status done = operate(window.set_fullscreen(record.fullscreen), "set_fullscreen"); !done) return done;
+  }
+  if (has_any(flags, StateMask::Visible) && record.visible) {
+    if (Status done = operate(window.show(), "show"); !done) return done;
+    if (Status done = operate(window.set_focus(), "set_focus"); !done) return done;
+  }
+  return success();
+}
+
+Result<WindowRecord> current_state(const WindowOps& window, StateMask flags) {
   WindowRecord record;
-  if (has_any(flags, StateMask::SIZE)) {
+  if (has_any(flags, StateMask::Size)) {
     PhysicalSize size;
-    if (!query_into(window.inner_size, size)) return std::nullopt;
+    if (Status asked = query_into(window.inner_size, "inner_size", size); !asked) return Error{asked.error()};
     record.width = size.width;
     record.height = size.height;
   }
-  if (has_any(flags, StateMask::POSITION)) {
+  if (has_any(flags, StateMask::Position)) {
     PhysicalPosition position;
-    if (!query_into(window.outer_position, position)) return std::nullopt;
+    if (Status asked = query_into(window.outer_position, "outer_position", position); !asked) {
+      return Error{asked.error()};
+    }
     record.x = position.x;
     record.y = position.y;
   }
-  if ((has_any(flags, StateMask::MAXIMIZED) && !query_into(window.is_maximized, record.maximized)) ||
-      (has_any(flags, StateMask::VISIBLE) && !query_into(window.is_visible, record.visible)) ||
-      (has_any(flags, StateMask::DECORATIONS) && !query_into(window.is_decorated, record.decorated)) ||
-      (has_any(flags, StateMask::FULLSCREEN) && !query_into(window.is_fullscreen, record.fullscreen))) {
-    return std::nullopt;
-  }
+  Status asked = ask_if(has_any(flags, StateMask::Maximized), window.is_maximized, "is_maximized", record.maximized);
+  if (asked) asked = ask_if(has_any(flags, StateMask::Visible), window.is_visible, "is_visible", record.visible);
+  if (asked) asked = ask_if(has_any(flags, StateMask::Decorations), window.is_decorated, "is_decorated", record.decorated);
+  if (asked) asked = ask_if(has_any(flags, StateMask::Fullscreen), window.is_fullscreen, "is_fullscreen", record.fullscreen);
+  if (!asked) return Error{asked.error()};
   return record;
 }
 
@@ -112,19 +172,12 @@ bool rect_touches_monitor(PhysicalPosition corner, PhysicalSize size, const Moni
 }
 
 RecordMap load_records(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::string text;
-  std::array<char, 8192> buffer;
-  while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
-    text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    if (text.size() > MAX_STATE_FILE_BYTES) return {};
-  }
-  if (in.bad()) return {};
-  return decode_records(text).value_or(RecordMap{});
+  const Result<std::string> text = read_state_file(file, kMaxStateFileBytes);
+  if (!text) return {};
+  return decode_records(*text).value_or(RecordMap{});
 }
 
-WindowOutcome apply_saved_state(KeeperState& state, const WindowOps& window, StateMask flags) {
+Status apply_saved_state(KeeperState& state, const WindowOps& window, StateMask flags) {
   const Applying applying(state.restore_lock);
   const std::lock_guard map_lock(state.map_mutex);
   const std::string key = window.label();
@@ -134,50 +187,46 @@ WindowOutcome apply_saved_state(KeeperState& state, const WindowOps& window, Sta
     return apply_record(window, saved->second, flags);
   }
 
-  const std::optional<WindowRecord> current = current_state(window, flags);
-  if (!current) return WindowOutcome::query_failed;
+  const Result<WindowRecord> current = current_state(window, flags);
+  if (!current) return Error{current.error()};
   state.record_map.insert_or_assign(key, *current);
-  if (has_any(flags, StateMask::VISIBLE) && !(window.show() && window.set_focus())) {
-    return WindowOutcome::operation_failed;
+  if (has_any(flags, StateMask::Visible)) {
+    if (Status done = operate(window.show(), "show"); !done) return done;
+    return operate(window.set_focus(), "set_focus");
   }
-  return WindowOutcome::done;
+  return success();
 }
 
-WindowOutcome refresh_state(const WindowOps& window, WindowRecord& record, StateMask flags) {
+Status refresh_state(const WindowOps& window, WindowRecord& record, StateMask flags) {
   bool maximized = false;
   bool minimized = false;
-  if (has_any(flags, StateMask::SIZE | StateMask::POSITION | StateMask::MAXIMIZED) &&
-      !query_into(window.is_maximized, maximized)) {
-    return WindowOutcome::query_failed;
-  }
-  if (has_any(flags, StateMask::SIZE | StateMask::POSITION) &&
-      !query_into(window.is_minimized, minimized)) {
-    return WindowOutcome::query_failed;
-  }
-  if (has_any(flags, StateMask::MAXIMIZED)) record.maximized = maximized;
-  if ((has_any(flags, StateMask::FULLSCREEN) && !query_into(window.is_fullscreen, record.fullscreen)) ||
-      (has_any(flags, StateMask::DECORATIONS) && !query_into(window.is_decorated, record.decorated)) ||
-      (has_any(flags, StateMask::VISIBLE) && !query_into(window.is_visible, record.visible))) {
-    return WindowOutcome::query_failed;
-  }
+  Status asked = ask_if(has_any(flags, StateMask::Size | StateMask::Position | StateMask::Maximized),
+                        window.is_maximized, "is_maximized", maximized);
+  if (asked) asked = ask_if(has_any(flags, StateMask::Size | StateMask::Position), window.is_minimized, "is_minimized", minimized);
+  if (!asked) return asked;
+  if (has_any(flags, StateMask::Maximized)) record.maximized = maximized;
+  asked = ask_if(has_any(flags, StateMask::Fullscreen), window.is_fullscreen, "is_fullscreen", record.fullscreen);
+  if (asked) asked = ask_if(has_any(flags, StateMask::Decorations), window.is_decorated, "is_decorated", record.decorated);
+  if (asked) asked = ask_if(has_any(flags, StateMask::Visible), window.is_visible, "is_visible", record.visible);
+  if (!asked) return asked;
 
   // A maximised or minimised window's geometry is not the one it returns to.
-  if (maximized || minimized) return WindowOutcome::done;
-  if (has_any(flags, StateMask::SIZE)) {
+  if (maximized || minimized) return success();
+  if (has_any(flags, StateMask::Size)) {
     PhysicalSize size;
-    if (!query_into(window.inner_size, size)) return WindowOutcome::query_failed;
+    if (Status done = query_into(window.inner_size, "inner_size", size); !done) return done;
     if (size.width > 0 && size.height > 0) {
       record.width = size.width;
       record.height = size.height;
     }
   }
-  if (has_any(flags, StateMask::POSITION)) {
+  if (has_any(flags, StateMask::Position)) {
     PhysicalPosition position;
-    if (!query_into(window.outer_position, position)) return WindowOutcome::query_failed;
+    if (Status done = query_into(window.outer_position, "outer_position", position); !done) return done;
     record.x = position.x;
     record.y = position.y;
   }
-  return WindowOutcome::done;
+  return success();
 }
 
 void on_window_created(KeeperState& state, const WindowOps& window) {
@@ -192,7 +241,7 @@ void on_window_created(KeeperState& state, const WindowOps& window) {
 }
 
 void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_inner_size) {
-  if (!has_any(state.settings.flags, StateMask::SIZE) || state.restore_lock.applying) return;
+  if (!has_any(state.settings.flags, StateMask::Size) || state.restore_lock.applying) return;
   if (answered_yes(window.is_minimized) || answered_yes(window.is_maximized)) return;
   const std::string key = window.label();
   const std::lock_guard map_lock(state.map_mutex);
@@ -203,7 +252,7 @@ void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_in
 }
 
 void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_outer_position) {
-  if (!has_any(state.settings.flags, StateMask::POSITION) || state.restore_lock.applying) return;
+  if (!has_any(state.settings.flags, StateMask::Position) || state.restore_lock.applying) return;
   if (answered_yes(window.is_minimized)) return;
   const bool maximized = answered_yes(window.is_maximized);
   const bool fullscreen = answered_yes(window.is_fullscreen);
@@ -232,24 +281,18 @@ void on_close_requested(KeeperState& state, const WindowOps& window) {
   }
 }
 
-SaveOutcome save_all_records(KeeperState& state, std::span<const WindowOps> open_windows,
-                             const std::filesystem::path& config_folder) {
+Status save_all_records(KeeperState& state, std::span<const WindowOps> open_windows,
+                        const std::filesystem::path& config_folder) {
   const std::lock_guard map_lock(state.map_mutex);
   for (const WindowOps& window : open_windows) {
     const auto found = state.record_map.find(window.label());
-    if (found != state.record_map.end() &&
-        refresh_state(window, found->second, state.settings.flags) != WindowOutcome::done) {
-      return SaveOutcome::query_failed;
-    }
+    if (found == state.record_map.end()) continue;
+    if (Status refreshed = refresh_state(window, found->second, state.settings.flags); !refreshed) return refreshed;
   }
-  std::error_code error;
-  std::filesystem::create_directories(config_folder, error);
-  if (error) return SaveOutcome::folder_not_created;
-  if (write_file_atomically(config_folder / state.settings.file_name,
-                            encode_records(state.record_map))) {
-    return SaveOutcome::write_failed;
-  }
-  return SaveOutcome::saved;
+  std::error_code error_code;
+  std::filesystem::create_directories(config_folder, error_code);
+  if (error_code) return error("не удалось создать папку " + path_text(config_folder) + ": " + error_code.message());
+  return replace_file(config_folder / state.settings.file_name, encode_records(state.record_map));
 }
 
 }  // namespace oru::window_state

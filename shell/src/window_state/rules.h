@@ -13,26 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "result/result.h"
+#include "window_state/fit.h"
 #include "window_state/record.h"
 
 namespace oru::window_state {
 
 // All geometry is in physical pixels of the screen.
-struct PhysicalPosition {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  friend bool operator==(const PhysicalPosition&, const PhysicalPosition&) = default;
-};
-
-struct PhysicalSize {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  friend bool operator==(const PhysicalSize&, const PhysicalSize&) = default;
-};
+using PhysicalPosition = Point;
+using PhysicalSize = Extent;
 
 struct Monitor {
   PhysicalPosition position;
   PhysicalSize size;
+  Area work_area;  // the part that windows may cover (without panels and docks)
 };
 
 // Whether a corner of the rectangle lies on the monitor (left and top edges inside, right and
@@ -45,6 +39,7 @@ bool rect_touches_monitor(PhysicalPosition corner, PhysicalSize size, const Moni
 struct WindowOps {
   std::function<std::string()> label;
   std::function<std::optional<PhysicalSize>()> inner_size;
+  std::function<std::optional<PhysicalSize>()> minimum_inner_size;
   std::function<std::optional<PhysicalPosition>()> outer_position;
   std::function<std::optional<bool>()> is_maximized;
   std::function<std::optional<bool>()> is_minimized;
@@ -61,12 +56,9 @@ struct WindowOps {
   std::function<bool()> set_focus;
 };
 
-enum class WindowOutcome { done, query_failed, operation_failed };
-enum class SaveOutcome { saved, query_failed, folder_not_created, write_failed };
-
 struct KeeperSettings {
   std::string file_name = ".window-state.json";
-  StateMask flags = PROGRAM_STATE_FLAGS;
+  StateMask flags = kProgramStateFlags;
 };
 
 // Held while saved state is applied to a window. The moves and resizes that applying causes may
@@ -90,20 +82,24 @@ struct KeeperState {
 
 // A state file is a few hundred bytes; a larger one counts as malformed, so that a huge file
 // cannot exhaust memory at start-up (it is replaced at exit anyway).
-inline constexpr std::size_t MAX_STATE_FILE_BYTES = 1024 * 1024;
+inline constexpr std::size_t kMaxStateFileBytes = 1024 * 1024;
 
-// The map stored at `file`, or an empty map when the file is missing, unreadable, larger than
-// MAX_STATE_FILE_BYTES or malformed.
+// The map stored at `file`, or an empty map when the file is missing, unreadable, not a regular
+// file (a FIFO is never waited on), larger than kMaxStateFileBytes or malformed.
 RecordMap load_records(const std::filesystem::path& file);
 
 // Applies the window's saved record (key = its label) for the parts in `flags`, stopping at the
-// first failing step; a missing or fresh record is replaced by the window's own state.
-WindowOutcome apply_saved_state(KeeperState& state, const WindowOps& window, StateMask flags);
+// first failing step, whose error it gives; a missing or fresh record is replaced by the window's
+// own state. A saved size is first bounded by the window's minimum size and by the work area of
+// the monitor that the saved rectangle touches (else the first monitor), as fit_on_work_area
+// says (the frame is not known yet); when it had to shrink, the place it is given is moved onto
+// that work area too, and the record keeps the bounded size and place.
+Status apply_saved_state(KeeperState& state, const WindowOps& window, StateMask flags);
 
 // Copies the window's current state into `record` for the parts in `flags`; size and position
 // only while the window is neither maximised nor minimised. Stops at the first failing query,
 // keeping what was stored before it.
-WindowOutcome refresh_state(const WindowOps& window, WindowRecord& record, StateMask flags);
+Status refresh_state(const WindowOps& window, WindowRecord& record, StateMask flags);
 
 // Right after the window is created: applies the saved state (errors ignored) and makes sure the
 // window has a record. The caller then routes the window's events to the three handlers below.
@@ -120,7 +116,7 @@ void on_close_requested(KeeperState& state, const WindowOps& window);
 // config_folder / settings.file_name (creating the folder with its parents) by writing a
 // temporary file beside it, flushing it to disk and renaming it over the old file, so a failure
 // at any point leaves the old file as it was. Nothing is written when a refresh fails.
-SaveOutcome save_all_records(KeeperState& state, std::span<const WindowOps> open_windows,
-                             const std::filesystem::path& config_folder);
+Status save_all_records(KeeperState& state, std::span<const WindowOps> open_windows,
+                        const std::filesystem::path& config_folder);
 
 }  // namespace oru::window_state

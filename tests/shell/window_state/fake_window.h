@@ -13,16 +13,26 @@
 
 namespace oru::window_state::testing {
 
+// "ok", or the error's text: what the keeper's operations give, in a form tests can compare.
+inline std::string outcome_text(const Status& status) { return status ? "ok" : status.error(); }
+
+// The errors of a window that does not answer a query or fails an operation.
+inline std::string query_error(std::string_view query) { return "окно не ответило на запрос " + std::string(query); }
+inline std::string operation_error(std::string_view operation) {
+  return "операция с окном не удалась: " + std::string(operation);
+}
+
 struct FakeWindow {
   std::string label = "main";
   PhysicalSize inner{1280, 800};
+  PhysicalSize minimum{0, 0};
   PhysicalPosition outer{320, 140};
   bool maximized = false;
   bool minimized = false;
   bool visible = true;
   bool decorated = true;
   bool fullscreen = false;
-  std::vector<Monitor> monitors{{{0, 0}, {1920, 1080}}};
+  std::vector<Monitor> monitors{{{0, 0}, {1920, 1080}, {0, 0, 1920, 1080}}};
 
   // Queries and operations whose name is here fail.
   std::set<std::string, std::less<>> failing;
@@ -52,6 +62,7 @@ struct FakeWindow {
     return WindowOps{
         .label = [this] { return label; },
         .inner_size = [this] { return answer("inner_size", inner); },
+        .minimum_inner_size = [this] { return answer("minimum_inner_size", minimum); },
         .outer_position = [this] { return answer("outer_position", outer); },
         .is_maximized = [this] { return answer("is_maximized", maximized); },
         .is_minimized = [this] { return answer("is_minimized", minimized); },

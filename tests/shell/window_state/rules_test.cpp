@@ -11,6 +11,9 @@ namespace oru::window_state {
 namespace {
 
 using testing::FakeWindow;
+using testing::operation_error;
+using testing::outcome_text;
+using testing::query_error;
 using Calls = std::vector<std::string>;
 
 // A saved record on the fake's monitor whose previous place differs from its place.
@@ -38,43 +41,99 @@ struct ApplyCase {
 
 TEST_F(Keeper, AppliesSavedRecordInOrder) {
   const std::vector<ApplyCase> cases = {
-      {"ordinary record", with(SAVED, [](WindowRecord& r) { r.decorated = false; }), PROGRAM_STATE_FLAGS,
+      {"ordinary record", with(SAVED, [](WindowRecord& r) { r.decorated = false; }), kProgramStateFlags,
        {"set_decorations false", "set_outer_position 50,60", "set_inner_size 1000x700", "set_fullscreen false"}},
       {"maximised: placed at the previous place, sized, then maximised",
-       with(SAVED, [](WindowRecord& r) { r.maximized = true; }), PROGRAM_STATE_FLAGS,
+       with(SAVED, [](WindowRecord& r) { r.maximized = true; }), kProgramStateFlags,
        {"set_decorations true", "set_outer_position 10,20", "set_inner_size 1000x700", "maximize",
         "set_fullscreen false"}},
-      {"full screen", with(SAVED, [](WindowRecord& r) { r.fullscreen = true; }), PROGRAM_STATE_FLAGS,
+      {"full screen", with(SAVED, [](WindowRecord& r) { r.fullscreen = true; }), kProgramStateFlags,
        {"set_decorations true", "set_outer_position 50,60", "set_inner_size 1000x700", "set_fullscreen true"}},
       {"on no monitor: position unchanged, the rest applied",
        with(SAVED, [](WindowRecord& r) { r.x = 5000, r.y = 5000, r.maximized = true, r.fullscreen = true; }),
-       PROGRAM_STATE_FLAGS, {"set_decorations true", "set_inner_size 1000x700", "maximize", "set_fullscreen true"}},
+       kProgramStateFlags, {"set_decorations true", "set_inner_size 1000x700", "maximize", "set_fullscreen true"}},
       {"maximised: the monitor test uses x and y, not the previous place",
-       with(SAVED, [](WindowRecord& r) { r.x = -9000, r.maximized = true; }), StateMask::POSITION, {}},
+       with(SAVED, [](WindowRecord& r) { r.x = -9000, r.maximized = true; }), StateMask::Position, {}},
       {"hidden at exit, every flag: not shown", with(SAVED, [](WindowRecord& r) { r.visible = false; }),
-       StateMask::ALL,
+       StateMask::All,
        {"set_decorations true", "set_outer_position 50,60", "set_inner_size 1000x700", "set_fullscreen false"}},
-      {"visible, every flag: shown and focused", SAVED, StateMask::ALL,
+      {"visible, every flag: shown and focused", SAVED, StateMask::All,
        {"set_decorations true", "set_outer_position 50,60", "set_inner_size 1000x700", "set_fullscreen false",
         "show", "set_focus"}},
-      {"size only", SAVED, StateMask::SIZE, {"set_inner_size 1000x700"}},
+      {"size only", SAVED, StateMask::Size, {"set_inner_size 1000x700"}},
       {"maximised, maximised flag only", with(SAVED, [](WindowRecord& r) { r.maximized = true; }),
-       StateMask::MAXIMIZED, {"maximize"}},
+       StateMask::Maximized, {"maximize"}},
       {"no flags", SAVED, StateMask{0}, {}},
   };
   for (const ApplyCase& c : cases) {
     SCOPED_TRACE(c.name);
     window.calls.clear();
     state.record_map = {{"main", c.saved}};
-    EXPECT_EQ(apply_saved_state(state, ops, c.flags), WindowOutcome::done);
+    EXPECT_EQ(outcome_text(apply_saved_state(state, ops, c.flags)), "ok");
     EXPECT_EQ(window.calls, c.calls);
     EXPECT_EQ(record(), c.saved);
   }
 }
 
+struct BoundCase {
+  const char* name;
+  WindowRecord saved;
+  StateMask flags;
+  Calls calls;
+  WindowRecord kept;  // the record after the apply
+};
+
+TEST_F(Keeper, RestoredSizeIsBoundedByTheWorkAreaAndTheMinimum) {
+  // A panel takes the primary monitor's top 40 pixels; a second monitor to its right.
+  window.monitors = {{{0, 0}, {1920, 1080}, {0, 40, 1920, 1040}}, {{1920, 0}, {1280, 1024}, {1920, 0, 1280, 1024}}};
+  window.minimum = {1024, 640};
+  const WindowRecord fitting{1100, 700, 50, 60, 10, 20, false, true, true, false};
+  const WindowRecord huge = with(fitting, [](WindowRecord& r) { r.width = 65536, r.height = 65536, r.x = 100, r.y = 100; });
+  const std::vector<BoundCase> cases = {
+      {"fits: as saved", fitting, kProgramStateFlags,
+       {"set_decorations true", "set_outer_position 50,60", "set_inner_size 1100x700", "set_fullscreen false"},
+       fitting},
+      {"65536 x 65536: the work area, placed on it", huge, kProgramStateFlags,
+       {"set_decorations true", "set_outer_position 0,40", "set_inner_size 1920x1040", "set_fullscreen false"},
+       with(huge, [](WindowRecord& r) { r.width = 1920, r.height = 1040, r.x = 0, r.y = 40; })},
+      {"a thousand million wide on the second monitor: its work area",
+       with(fitting, [](WindowRecord& r) { r.width = 1000000000, r.x = 2000, r.y = 100; }), kProgramStateFlags,
+       {"set_decorations true", "set_outer_position 1920,100", "set_inner_size 1280x700", "set_fullscreen false"},
+       with(fitting, [](WindowRecord& r) { r.width = 1280, r.x = 1920, r.y = 100; })},
+      {"maximised and huge: the return place moved onto the work area",
+       with(huge, [](WindowRecord& r) { r.x = 0, r.y = 0, r.prev_x = 500, r.prev_y = 500, r.maximized = true; }),
+       kProgramStateFlags,
+       {"set_decorations true", "set_outer_position 0,40", "set_inner_size 1920x1040", "maximize",
+        "set_fullscreen false"},
+       with(huge, [](WindowRecord& r) {
+         r.width = 1920, r.height = 1040, r.x = 0, r.y = 0, r.prev_x = 0, r.prev_y = 40, r.maximized = true;
+       })},
+      {"huge on no monitor: the first monitor's work area, the place left as configured",
+       with(huge, [](WindowRecord& r) { r.x = 5000, r.y = 5000; }), kProgramStateFlags,
+       {"set_decorations true", "set_inner_size 1920x1040", "set_fullscreen false"},
+       with(huge, [](WindowRecord& r) { r.width = 1920, r.height = 1040, r.x = 5000, r.y = 5000; })},
+      {"below the minimum: raised to it", with(fitting, [](WindowRecord& r) { r.width = 300, r.height = 200; }),
+       kProgramStateFlags,
+       {"set_decorations true", "set_outer_position 50,60", "set_inner_size 1024x640", "set_fullscreen false"},
+       with(fitting, [](WindowRecord& r) { r.width = 1024, r.height = 640; })},
+      {"size only: bounded, the place left alone", huge, StateMask::Size, {"set_inner_size 1920x1040"},
+       with(huge, [](WindowRecord& r) { r.width = 1920, r.height = 1040; })},
+      {"position only: the saved place, nothing bounded", huge, StateMask::Position, {"set_outer_position 100,100"},
+       huge},
+  };
+  for (const BoundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.calls.clear();
+    state.record_map = {{"main", c.saved}};
+    EXPECT_EQ(outcome_text(apply_saved_state(state, ops, c.flags)), "ok");
+    EXPECT_EQ(window.calls, c.calls);
+    EXPECT_EQ(record(), c.kept);
+  }
+}
+
 struct StopCase {
   const char* failing;
-  WindowOutcome outcome;
+  std::string error;
   std::size_t calls_made;
 };
 
@@ -83,21 +142,22 @@ TEST_F(Keeper, FailingStepStopsApply) {
   const Calls all_steps = {"set_decorations true", "set_outer_position 10,20", "set_inner_size 1000x700",
                            "maximize", "set_fullscreen true", "show", "set_focus"};
   const std::vector<StopCase> cases = {
-      {"set_decorations", WindowOutcome::operation_failed, 1},
-      {"monitors", WindowOutcome::query_failed, 1},
-      {"set_outer_position", WindowOutcome::operation_failed, 2},
-      {"set_inner_size", WindowOutcome::operation_failed, 3},
-      {"maximize", WindowOutcome::operation_failed, 4},
-      {"set_fullscreen", WindowOutcome::operation_failed, 5},
-      {"show", WindowOutcome::operation_failed, 6},
-      {"set_focus", WindowOutcome::operation_failed, 7},
+      {"set_decorations", operation_error("set_decorations"), 1},
+      {"monitors", query_error("monitors"), 1},
+      {"minimum_inner_size", query_error("minimum_inner_size"), 1},
+      {"set_outer_position", operation_error("set_outer_position"), 2},
+      {"set_inner_size", operation_error("set_inner_size"), 3},
+      {"maximize", operation_error("maximize"), 4},
+      {"set_fullscreen", operation_error("set_fullscreen"), 5},
+      {"show", operation_error("show"), 6},
+      {"set_focus", operation_error("set_focus"), 7},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.failing);
     window.calls.clear();
     window.failing = {c.failing};
     state.record_map = {{"main", saved}};
-    EXPECT_EQ(apply_saved_state(state, ops, StateMask::ALL), c.outcome);
+    EXPECT_EQ(outcome_text(apply_saved_state(state, ops, StateMask::All)), c.error);
     EXPECT_EQ(window.calls, Calls(all_steps.begin(), all_steps.begin() + c.calls_made));
     EXPECT_EQ(record(), saved);
   }
@@ -117,17 +177,17 @@ TEST_F(Keeper, WithoutSavedStateTakesTheWindowsOwn) {
   window.fullscreen = true;
   const WindowRecord own_state{1280, 800, 320, 140, 0, 0, false, true, false, true};
   const std::vector<TakeCase> cases = {
-      {"no record", {}, PROGRAM_STATE_FLAGS, own_state, {}},
-      {"fresh record", {{"main", WindowRecord{}}}, PROGRAM_STATE_FLAGS, own_state, {}},
-      {"every flag: visibility taken, then shown and focused", {}, StateMask::ALL,
+      {"no record", {}, kProgramStateFlags, own_state, {}},
+      {"fresh record", {{"main", WindowRecord{}}}, kProgramStateFlags, own_state, {}},
+      {"every flag: visibility taken, then shown and focused", {}, StateMask::All,
        with(own_state, [](WindowRecord& r) { r.visible = false; }), {"show", "set_focus"}},
-      {"size only", {}, StateMask::SIZE, WindowRecord{.width = 1280, .height = 800}, {}},
+      {"size only", {}, StateMask::Size, WindowRecord{.width = 1280, .height = 800}, {}},
   };
   for (const TakeCase& c : cases) {
     SCOPED_TRACE(c.name);
     window.calls.clear();
     state.record_map = c.before;
-    EXPECT_EQ(apply_saved_state(state, ops, c.flags), WindowOutcome::done);
+    EXPECT_EQ(outcome_text(apply_saved_state(state, ops, c.flags)), "ok");
     EXPECT_EQ(record(), c.taken);
     EXPECT_EQ(window.calls, c.calls);
   }
@@ -135,7 +195,7 @@ TEST_F(Keeper, WithoutSavedStateTakesTheWindowsOwn) {
 
 TEST_F(Keeper, WindowCreatedKeepsARecordEvenWhenItsStateCannotBeRead) {
   window.failing = {"outer_position"};
-  EXPECT_EQ(apply_saved_state(state, ops, PROGRAM_STATE_FLAGS), WindowOutcome::query_failed);
+  EXPECT_EQ(outcome_text(apply_saved_state(state, ops, kProgramStateFlags)), query_error("outer_position"));
   EXPECT_TRUE(state.record_map.empty());
 
   on_window_created(state, ops);
@@ -158,7 +218,7 @@ TEST_F(Keeper, MovesAndResizesCausedByApplyAreNotRecorded) {
     if (operation == "set_outer_position") on_moved(state, ops, {window.outer.x + 3, window.outer.y + 3});
     if (operation == "set_inner_size") on_resized(state, ops, {window.inner.width - 3, window.inner.height - 3});
   };
-  EXPECT_EQ(apply_saved_state(state, ops, PROGRAM_STATE_FLAGS), WindowOutcome::done);
+  EXPECT_EQ(outcome_text(apply_saved_state(state, ops, kProgramStateFlags)), "ok");
   EXPECT_EQ(record(), SAVED);
 
   window.after_operation = nullptr;
@@ -178,12 +238,12 @@ struct EventCase {
 
 TEST_F(Keeper, ResizeRules) {
   const std::vector<EventCase> cases = {
-      {"normal window", false, false, "", PROGRAM_STATE_FLAGS, true},
-      {"minimised", true, false, "", PROGRAM_STATE_FLAGS, false},
-      {"maximised", false, true, "", PROGRAM_STATE_FLAGS, false},
-      {"cannot tell minimised: counts as not", false, false, "is_minimized", PROGRAM_STATE_FLAGS, true},
-      {"cannot tell maximised: counts as not", false, false, "is_maximized", PROGRAM_STATE_FLAGS, true},
-      {"size not among the flags", false, false, "", StateMask::POSITION, false},
+      {"normal window", false, false, "", kProgramStateFlags, true},
+      {"minimised", true, false, "", kProgramStateFlags, false},
+      {"maximised", false, true, "", kProgramStateFlags, false},
+      {"cannot tell minimised: counts as not", false, false, "is_minimized", kProgramStateFlags, true},
+      {"cannot tell maximised: counts as not", false, false, "is_maximized", kProgramStateFlags, true},
+      {"size not among the flags", false, false, "", StateMask::Position, false},
   };
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,11 +261,11 @@ TEST_F(Keeper, ResizeRules) {
 
 TEST_F(Keeper, MoveRules) {
   const std::vector<EventCase> cases = {
-      {"normal window", false, false, "", PROGRAM_STATE_FLAGS, true},
-      {"maximised, no normal place known yet: moves are kept", false, true, "", PROGRAM_STATE_FLAGS, true},
-      {"minimised", true, false, "", PROGRAM_STATE_FLAGS, false},
-      {"cannot tell minimised: counts as not", false, false, "is_minimized", PROGRAM_STATE_FLAGS, true},
-      {"position not among the flags", false, false, "", StateMask::SIZE, false},
+      {"normal window", false, false, "", kProgramStateFlags, true},
+      {"maximised, no normal place known yet: moves are kept", false, true, "", kProgramStateFlags, true},
+      {"minimised", true, false, "", kProgramStateFlags, false},
+      {"cannot tell minimised: counts as not", false, false, "is_minimized", kProgramStateFlags, true},
+      {"position not among the flags", false, false, "", StateMask::Size, false},
   };
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,7 +351,7 @@ struct RefreshCase {
   const char* name;
   StateMask flags;
   const char* failing_query;
-  WindowOutcome outcome;
+  bool fails;  // with the error of failing_query
   WindowRecord refreshed;
 };
 
@@ -304,26 +364,25 @@ TEST_F(Keeper, RefreshStopsAtTheFirstFailingQuery) {
   const WindowRecord everything{800, 600, 1, 2, 10, 20, false, false, false, true};
   const WindowRecord before = with(SAVED, [](WindowRecord& r) { r.maximized = true; });
   const std::vector<RefreshCase> cases = {
-      {"all parts", StateMask::ALL, "", WindowOutcome::done, everything},
-      {"program flags leave visibility", PROGRAM_STATE_FLAGS, "", WindowOutcome::done,
+      {"all parts", StateMask::All, "", false, everything},
+      {"program flags leave visibility", kProgramStateFlags, "", false,
        with(everything, [](WindowRecord& r) { r.visible = true; })},
-      {"maximised query fails first", StateMask::ALL, "is_maximized", WindowOutcome::query_failed, before},
-      {"minimised query fails before anything is stored", StateMask::ALL, "is_minimized",
-       WindowOutcome::query_failed, before},
-      {"decorations query fails: earlier parts kept", StateMask::ALL, "is_decorated",
-       WindowOutcome::query_failed, with(before, [](WindowRecord& r) { r.maximized = false, r.fullscreen = true; })},
-      {"position query fails: size kept", StateMask::ALL, "outer_position", WindowOutcome::query_failed,
+      {"maximised query fails first", StateMask::All, "is_maximized", true, before},
+      {"minimised query fails before anything is stored", StateMask::All, "is_minimized", true, before},
+      {"decorations query fails: earlier parts kept", StateMask::All, "is_decorated", true,
+       with(before, [](WindowRecord& r) { r.maximized = false, r.fullscreen = true; })},
+      {"position query fails: size kept", StateMask::All, "outer_position", true,
        with(everything, [](WindowRecord& r) { r.x = 50, r.y = 60; })},
-      {"full screen alone does not ask about maximised", StateMask::FULLSCREEN, "is_maximized",
-       WindowOutcome::done, with(before, [](WindowRecord& r) { r.fullscreen = true; })},
-      {"maximised alone does not ask about minimised", StateMask::MAXIMIZED, "is_minimized",
-       WindowOutcome::done, with(before, [](WindowRecord& r) { r.maximized = false; })},
+      {"full screen alone does not ask about maximised", StateMask::Fullscreen, "is_maximized", false,
+       with(before, [](WindowRecord& r) { r.fullscreen = true; })},
+      {"maximised alone does not ask about minimised", StateMask::Maximized, "is_minimized", false,
+       with(before, [](WindowRecord& r) { r.maximized = false; })},
   };
   for (const RefreshCase& c : cases) {
     SCOPED_TRACE(c.name);
     window.failing = {c.failing_query};
     WindowRecord record = before;
-    EXPECT_EQ(refresh_state(ops, record, c.flags), c.outcome);
+    EXPECT_EQ(outcome_text(refresh_state(ops, record, c.flags)), c.fails ? query_error(c.failing_query) : "ok");
     EXPECT_EQ(record, c.refreshed);
   }
 }

@@ -41,12 +41,13 @@ TEST(SaveFailure, WriteFailingHalfwayKeepsTheOldFile) {
   KeeperState state;
   state.record_map = {{"main", {1920, 1000, 0, 0, 0, 0, true, true, true, false}},
                       {"settings", {}}};
-  SaveOutcome outcome;
+  Status outcome;
   {
     const FileSizeLimit limit(64);
     outcome = save_all_records(state, {}, temp.path);
   }
-  EXPECT_EQ(outcome, SaveOutcome::write_failed);
+  ASSERT_FALSE(outcome);
+  EXPECT_NE(outcome.error().find("File too large"), std::string::npos) << outcome.error();
   EXPECT_EQ(testing::read_text(file), old_text);
   EXPECT_EQ(load_records(file), old_records);
   EXPECT_EQ(testing::names_in(temp.path), std::set<std::string>{".window-state.json"});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_window.h"
+#include "window_state/state_file.h"
 #include "temp_folder.h"
 
 namespace oru::window_state {
@@ -13,6 +14,8 @@ namespace {
 
 using testing::FakeWindow;
 using testing::names_in;
+using testing::outcome_text;
+using testing::query_error;
 using testing::read_text;
 using testing::TempFolder;
 using testing::write_text;
@@ -34,7 +37,7 @@ TEST_F(Save, WritesEveryRecordInTheFileLayout) {
   window.decorated = false;
   state.record_map = {{"main", WindowRecord{}}, {"settings", CLOSED_WINDOW}};
 
-  EXPECT_EQ(save_all_records(state, open_windows, temp.path), SaveOutcome::saved);
+  EXPECT_EQ(outcome_text(save_all_records(state, open_windows, temp.path)), "ok");
 
   EXPECT_EQ(read_text(temp.path / FILE_NAME),
             "{\n"
@@ -70,7 +73,7 @@ TEST_F(Save, ReplacesALongerOldFileAndReadsBack) {
   write_text(temp.path / FILE_NAME, std::string(5000, ' ') + "{}");
   state.record_map = {{"settings", CLOSED_WINDOW}};
 
-  EXPECT_EQ(save_all_records(state, {}, temp.path), SaveOutcome::saved);
+  EXPECT_EQ(outcome_text(save_all_records(state, {}, temp.path)), "ok");
 
   EXPECT_EQ(read_text(temp.path / FILE_NAME), encode_records(state.record_map));
   EXPECT_EQ(load_records(temp.path / FILE_NAME), state.record_map);
@@ -78,20 +81,22 @@ TEST_F(Save, ReplacesALongerOldFileAndReadsBack) {
 }
 
 TEST_F(Save, EmptyMapIsWrittenAsBraces) {
-  EXPECT_EQ(save_all_records(state, open_windows, temp.path), SaveOutcome::saved);
+  EXPECT_EQ(outcome_text(save_all_records(state, open_windows, temp.path)), "ok");
   EXPECT_EQ(read_text(temp.path / FILE_NAME), "{}");
 }
 
 TEST_F(Save, CreatesTheFolderWithItsParents) {
   const auto folder = temp.path / "roaming" / "com.oru.desktop";
-  EXPECT_EQ(save_all_records(state, open_windows, folder), SaveOutcome::saved);
+  EXPECT_EQ(outcome_text(save_all_records(state, open_windows, folder)), "ok");
   EXPECT_EQ(read_text(folder / FILE_NAME), "{}");
 }
 
 TEST_F(Save, FolderUnderARegularFileFailsAndWritesNothing) {
   write_text(temp.path / "blocker", "untouched");
-  EXPECT_EQ(save_all_records(state, open_windows, temp.path / "blocker" / "config"),
-            SaveOutcome::folder_not_created);
+  const Status saved = save_all_records(state, open_windows, temp.path / "blocker" / "config");
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().starts_with("не удалось создать папку " + (temp.path / "blocker" / "config").string() + ": "))
+      << saved.error();
   EXPECT_EQ(read_text(temp.path / "blocker"), "untouched");
   EXPECT_EQ(names_in(temp.path), std::set<std::string>{"blocker"});
 }
@@ -102,7 +107,10 @@ TEST_F(Save, FailedRenameLeavesTheOldEntryAndNoTemporaryFile) {
   write_text(temp.path / FILE_NAME / "inside", "kept");
   state.record_map = {{"settings", CLOSED_WINDOW}};
 
-  EXPECT_EQ(save_all_records(state, {}, temp.path), SaveOutcome::write_failed);
+  const Status saved = save_all_records(state, {}, temp.path);
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().starts_with("не удалось заменить " + (temp.path / FILE_NAME).string() + ": "))
+      << saved.error();
   EXPECT_EQ(read_text(temp.path / FILE_NAME / "inside"), "kept");
   EXPECT_EQ(names_in(temp.path), std::set<std::string>{FILE_NAME});
 }
@@ -112,14 +120,14 @@ TEST_F(Save, FailedRefreshWritesNothing) {
   state.record_map = {{"main", CLOSED_WINDOW}};
   window.failing = {"is_maximized"};
 
-  EXPECT_EQ(save_all_records(state, open_windows, temp.path), SaveOutcome::query_failed);
+  EXPECT_EQ(outcome_text(save_all_records(state, open_windows, temp.path)), query_error("is_maximized"));
   EXPECT_EQ(read_text(temp.path / FILE_NAME), "previous");
 }
 
 TEST_F(Save, OpenWindowsWithoutRecordAreNotAdded) {
   window.label = "popup";
   state.record_map = {{"settings", CLOSED_WINDOW}};
-  EXPECT_EQ(save_all_records(state, open_windows, temp.path), SaveOutcome::saved);
+  EXPECT_EQ(outcome_text(save_all_records(state, open_windows, temp.path)), "ok");
   EXPECT_EQ(load_records(temp.path / FILE_NAME), state.record_map);
 }
 
@@ -134,8 +142,8 @@ TEST(LoadRecords, AnythingButAGoodFileGivesAnEmptyMap) {
   const std::string text = encode_records(good);
   const std::vector<LoadCase> cases = {
       {"good file", text, true},
-      {"good file at the size limit", text + std::string(MAX_STATE_FILE_BYTES - text.size(), ' '), true},
-      {"good file past the size limit", text + std::string(MAX_STATE_FILE_BYTES - text.size() + 1, ' '), false},
+      {"good file at the size limit", text + std::string(kMaxStateFileBytes - text.size(), ' '), true},
+      {"good file past the size limit", text + std::string(kMaxStateFileBytes - text.size() + 1, ' '), false},
       {"malformed", text.substr(0, text.size() - 1), false},
       {"binary", std::string("\0\x01\xFF\xFE", 4), false},
       {"empty", "", false},
@@ -152,6 +160,62 @@ TEST(LoadRecords, MissingFileOrAFolderGivesAnEmptyMap) {
   TempFolder temp;
   EXPECT_EQ(load_records(temp.path / FILE_NAME), RecordMap{});
   EXPECT_EQ(load_records(temp.path), RecordMap{});
+}
+
+struct NameCase {
+  const char* name;
+  bool temporary;
+};
+
+TEST(TemporaryNames, OnlyTheFileNameADotAndSixLettersOrDigits) {
+  const std::vector<NameCase> cases = {
+      {".window-state.json.a1B2c3", true},
+      {".window-state.json.XXXXXX", true},
+      {".window-state.json.000000", true},
+      {".window-state.json", false},
+      {".window-state.json.", false},
+      {".window-state.json.a1B2c", false},
+      {".window-state.json.a1B2c3d", false},
+      {".window-state.json.a1-2c3", false},
+      {".window-state.json.a1B2c\xC3\xA9", false},
+      {".window-state.json.1234.tmp", false},
+      {".window-state.jsonxa1B2c3", false},
+      {"other.json.a1B2c3", false},
+      {"x.window-state.json.a1B2c3", false},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(is_temporary_name(c.name, FILE_NAME), c.temporary);
+  }
+}
+
+TEST(LeftoverTemporaries, AStagedFileNeverRenamedIsRemovedAtTheNextStartAndNothingElse) {
+  TempFolder temp;
+  const auto target = temp.path / FILE_NAME;
+  write_text(target, "{}");
+  // The state of the folder after a run that was killed between creating and renaming its file.
+  const Result<StagedFile> staged = stage_file(target, encode_records({{"main", CLOSED_WINDOW}}));
+  ASSERT_TRUE(staged.ok()) << staged.error();
+  const std::string leftover = staged->temporary.filename().string();
+  EXPECT_TRUE(is_temporary_name(leftover, FILE_NAME)) << leftover;
+  // What is not a leftover of ours: other names, and things other than regular files.
+  for (const char* name : {".window-state.json.bak", ".window-state.json.1234567", "notes.txt.a1B2c3"}) {
+    write_text(temp.path / name, "kept");
+  }
+  std::filesystem::create_directory(temp.path / ".window-state.json.folder");
+  EXPECT_EQ(names_in(temp.path).size(), 6u);
+
+  remove_leftover_temporaries(temp.path, FILE_NAME);
+
+  EXPECT_EQ(names_in(temp.path), (std::set<std::string>{FILE_NAME, ".window-state.json.bak", ".window-state.json.1234567",
+                                                        "notes.txt.a1B2c3", ".window-state.json.folder"}));
+  EXPECT_EQ(read_text(target), "{}");
+}
+
+TEST(LeftoverTemporaries, AMissingFolderIsNoError) {
+  TempFolder temp;
+  remove_leftover_temporaries(temp.path / "missing", FILE_NAME);
+  EXPECT_TRUE(names_in(temp.path).empty());
 }
 
 }  // namespace
