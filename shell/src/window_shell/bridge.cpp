@@ -19,7 +19,9 @@ using nlohmann::json;
 // no page script can reach it, and pages that are not local see no transport at all. Local
 // pages get `__LUDORA__` in their own world, which talks to the bridge's world through DOM
 // events on the document (both worlds share the document, never their scripts).
-constexpr quint32 kBridgeWorld = QWebEngineScript::ApplicationWorld;
+// The world is the bridge's alone: other scripts of the program run in the engine's
+// ApplicationWorld or UserWorld and never see the transport either.
+constexpr quint32 kBridgeWorld = QWebEngineScript::UserWorld + 1;
 
 // Both halves run only in a local top-level document.
 constexpr const char* kLocalDocumentOnly = R"js((function () {
