@@ -1,0 +1,50 @@
+#include "downloads/staging.h"
+
+#include "downloads/file_name.h"
+#include "downloads/file_ops.h"
+
+namespace oru::downloads {
+
+namespace {
+std::filesystem::path in_folder(const std::filesystem::path& folder, std::string_view utf8_name) {
+  return folder / std::filesystem::path(std::u8string(utf8_name.begin(), utf8_name.end()));
+}
+}  // namespace
+
+Status prepare_folder(const std::filesystem::path& folder, Language language) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec)) return success();
+  std::filesystem::create_directories(folder, ec);
+  if (!ec && !std::filesystem::is_directory(folder, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) return error(file_error_text(folder, ec, language));
+  return success();
+}
+
+Result<std::string> reserve_temporary(const std::filesystem::path& folder, std::string_view name, Language language) {
+  for (unsigned number = 0; number <= kMaxNumberedNames; ++number) {
+    std::string candidate = temporary_file_name(name, number);
+    const std::error_code ec = create_new_file(in_folder(folder, candidate));
+    if (!ec) return candidate;
+    if (ec != std::errc::file_exists) return error(file_error_text(folder, ec, language));
+  }
+  return error(names_taken_text(language));
+}
+
+Result<std::string> publish(const std::filesystem::path& folder, std::string_view temporary, std::string_view name,
+                            Language language) {
+  const std::filesystem::path from = in_folder(folder, temporary);
+  for (unsigned number = 0; number <= kMaxNumberedNames; ++number) {
+    std::string candidate = numbered_file_name(name, number);
+    const std::error_code ec = rename_without_replacing(from, in_folder(folder, candidate));
+    if (!ec) return candidate;
+    if (ec != std::errc::file_exists) return error(file_error_text(folder, ec, language));
+  }
+  return error(names_taken_text(language));
+}
+
+void discard(const std::filesystem::path& folder, std::string_view temporary) {
+  std::error_code ignored;
+  std::filesystem::remove(in_folder(folder, temporary), ignored);
+}
+
+}  // namespace oru::downloads

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "downloads/staging.h"
+
+namespace oru::downloads {
+namespace {
+
+struct TempFolder {
+  std::filesystem::path path;
+  TempFolder() {
+    std::random_device random;
+    path = std::filesystem::temp_directory_path() / ("oru-downloads-" + std::to_string(random()) + "-" + std::to_string(random()));
+    std::filesystem::create_directory(path);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+std::filesystem::path utf8_path(const std::filesystem::path& folder, const std::string& name) {
+  return folder / std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+void write_text(const std::filesystem::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+std::string read_text(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::set<std::string> names_in(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace(name.begin(), name.end());
+  }
+  return names;
+}
+
+// One download through the staging steps: reserve, write what the engine would, publish.
+std::string download(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
+  auto temporary = reserve_temporary(folder, name, Language::English);
+  EXPECT_TRUE(temporary.ok()) << temporary.error();
+  write_text(utf8_path(folder, *temporary), bytes);
+  auto published = publish(folder, *temporary, name, Language::English);
+  EXPECT_TRUE(published.ok()) << published.error();
+  return *published;
+}
+
+TEST(Staging, TheTemporaryNameIsNeverTheFinalOne) {
+  TempFolder temp;
+  auto first = reserve_temporary(temp.path, "board.pgn", Language::English);
+  auto second = reserve_temporary(temp.path, "board.pgn", Language::English);
+  ASSERT_TRUE(first.ok() && second.ok());
+  EXPECT_EQ(*first, "board.pgn.part");
+  EXPECT_EQ(*second, "board (1).pgn.part");
+  EXPECT_EQ(names_in(temp.path), (std::set<std::string>{"board.pgn.part", "board (1).pgn.part"}));
+}
+
+TEST(Staging, ATakenNameGetsTheNextNumberAndNoFileIsReplaced) {
+  TempFolder temp;
+  write_text(temp.path / "rules.txt", "mine");
+  write_text(temp.path / "rules (1).txt", "mine too");
+  EXPECT_EQ(download(temp.path, "rules.txt", "first"), "rules (2).txt");
+  EXPECT_EQ(download(temp.path, "rules.txt", "second"), "rules (3).txt");
+  EXPECT_EQ(read_text(temp.path / "rules.txt"), "mine");
+  EXPECT_EQ(read_text(temp.path / "rules (1).txt"), "mine too");
+  EXPECT_EQ(read_text(temp.path / "rules (2).txt"), "first");
+  EXPECT_EQ(read_text(temp.path / "rules (3).txt"), "second");
+  EXPECT_EQ(names_in(temp.path).size(), 4u);
+}
+
+TEST(Staging, AFolderTakingTheNameIsNotReplacedEither) {
+  TempFolder temp;
+  std::filesystem::create_directory(temp.path / "save.dat");
+  EXPECT_EQ(download(temp.path, "save.dat", "x"), "save (1).dat");
+  EXPECT_TRUE(std::filesystem::is_directory(temp.path / "save.dat"));
+}
+
+TEST(Staging, NonAsciiNamesArriveUnchanged) {
+  TempFolder temp;
+  EXPECT_EQ(download(temp.path, "партия.pgn", "1. e4"), "партия.pgn");
+  EXPECT_EQ(read_text(utf8_path(temp.path, "партия.pgn")), "1. e4");
+}
+
+TEST(Staging, DiscardRemovesTheTemporaryFileOnly) {
+  TempFolder temp;
+  write_text(temp.path / "keep.txt", "k");
+  auto temporary = reserve_temporary(temp.path, "keep.txt", Language::English);
+  ASSERT_TRUE(temporary.ok());
+  discard(temp.path, *temporary);
+  discard(temp.path, *temporary);  // already gone: no failure
+  EXPECT_EQ(names_in(temp.path), std::set<std::string>{"keep.txt"});
+}
+
+TEST(Staging, PrepareFolderCreatesMissingFolders) {
+  TempFolder temp;
+  const auto folder = temp.path / "new" / "Загрузки";
+  EXPECT_TRUE(prepare_folder(folder, Language::Russian).ok());
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(prepare_folder(folder, Language::Russian).ok());
+}
+
+TEST(Staging, AFileWhereTheFolderShouldBeIsAFailureInWords) {
+  TempFolder temp;
+  write_text(temp.path / "file", "x");
+  for (const auto& folder : {temp.path / "file", temp.path / "file" / "below"}) {
+    const Status prepared = prepare_folder(folder, Language::Russian);
+    ASSERT_FALSE(prepared.ok()) << folder;
+    EXPECT_EQ(prepared.error(), "папка «" + folder.string() + "»: это не папка");
+  }
+}
+
+TEST(Staging, AMissingFolderFailsTheReservation) {
+  TempFolder temp;
+  auto temporary = reserve_temporary(temp.path / "gone", "a.txt", Language::English);
+  ASSERT_FALSE(temporary.ok());
+  EXPECT_EQ(temporary.error().rfind("folder " + (temp.path / "gone").string() + ": ", 0), 0u) << temporary.error();
+}
+
+}  // namespace
+}  // namespace oru::downloads
