@@ -41,6 +41,11 @@ function handle(req, res, port) {
   }
   // Pages that a test brings (extraPages) come first, so a test may also replace a built-in page such as "/".
   const extra = module.exports.extraPages && module.exports.extraPages[path];
+  // A test's page may also answer on its own: { serve(req, res, url) } (headers, cut-off bodies).
+  if (extra && typeof extra.serve === 'function') {
+    extra.serve(req, res, url);
+    return;
+  }
   const make = extra || pages[path];
   if (!make) {
     res.writeHead(404, { 'Content-Type': 'text/html; charset=utf-8' });

@@ -21,6 +21,7 @@ Status setup_main_window(const shell::AppHandle& app) {
   builder.handlers.open_in_main_window = [app](const url::Url& address) {
     navigation::open_in_main_window(app, address);
   };
+  builder.handlers.open_folder = [app](const std::string& folder) { navigation::open_folder(app, folder); };
   builder.handlers.title_changed = apply_page_title;
   builder.handlers.permission = [](shell::PermissionKind kind, const std::optional<url::Url>& requester,
                                    const std::optional<url::Url>& top_level) {

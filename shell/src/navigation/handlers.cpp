@@ -5,11 +5,18 @@
 
 namespace oru::navigation {
 
-void open_in_browser(const shell::AppHandle& app, const url::Url& address) {
+namespace {
+// Hands `text` to the system's default handler through the program's opener and its bounds.
+void hand_to_system(const shell::AppHandle& app, std::string text) {
   if (const auto opener = shell::managed<BrowserOpener>(app)) {
-    opener->hand_over(url::href(address), [&app](std::function<void()> job) { shell::spawn_blocking(app, std::move(job)); });
+    opener->hand_over(std::move(text), [&app](std::function<void()> job) { shell::spawn_blocking(app, std::move(job)); });
   }
 }
+}  // namespace
+
+void open_in_browser(const shell::AppHandle& app, const url::Url& address) { hand_to_system(app, url::href(address)); }
+
+void open_folder(const shell::AppHandle& app, const std::string& folder) { hand_to_system(app, folder); }
 
 void open_in_main_window(const shell::AppHandle& app, const url::Url& address) {
   shell::spawn_task(app, [app, text = url::href(address)] {

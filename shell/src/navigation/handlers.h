@@ -10,6 +10,10 @@ namespace oru::navigation {
 // on standard error.
 void open_in_browser(const shell::AppHandle& app, const url::Url& address);
 
+// Hands a folder (a UTF-8 path) to the system's default handler, which shows it in the file
+// manager; like open_in_browser, within the same bounds, at once, a failure one line on standard error.
+void open_folder(const shell::AppHandle& app, const std::string& folder);
+
 // Loads the address in the window labelled main, through the UI thread; dropped
 // silently when there is no such window.
 void open_in_main_window(const shell::AppHandle& app, const url::Url& address);

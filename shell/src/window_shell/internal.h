@@ -15,6 +15,7 @@
 #include "window_shell/shell.h"
 
 class QApplication;
+class QBoxLayout;
 class QIcon;
 class QPrinter;
 class QWebEngineProfile;
@@ -187,6 +188,9 @@ void install_translations(QApplication& app);
 // Fits the window into its screen's work area when it is first shown, and once more when the
 // window manager's frame is known (screen_fit.cpp).
 void keep_first_placement_on_screen(ShellWindow* window);
+
+// Carries out the downloads of one window's page and adds its download strip to the layout.
+void attach_downloads(ShellWindow* window, QBoxLayout* layout);
 
 // Connects the page-to-shell bridge of one window's page.
 void attach_bridge(const AppHandle& app, ShellWindow* window);

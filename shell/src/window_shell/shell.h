@@ -117,6 +117,8 @@ struct WebViewHandlers {
   std::function<PermissionAnswer(PermissionKind kind, const std::optional<url::Url>& requester,
                                  const std::optional<url::Url>& top_level)>
       permission;
+  // Shows a folder (a UTF-8 path) in the desktop's file manager: the download strip's action.
+  std::function<void(const std::string&)> open_folder;
 };
 
 struct WindowBuilder {

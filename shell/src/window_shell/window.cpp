@@ -250,6 +250,7 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   page_->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
   view_->setPage(page_);
   layout->addWidget(view_);
+  attach_downloads(this, layout);
   setAcceptDrops(e.drag_drop_enabled);
   view_->setAcceptDrops(e.drag_drop_enabled);
 

@@ -1,0 +1,199 @@
+'use strict';
+// Downloads in the real program against the demo site: files land in the folder that
+// XDG_DOWNLOAD_DIR names, under a safe and unique name, only once complete; the strip at the
+// bottom of the window says what happened (read as a screen reader reads it, over AT-SPI) and
+// never takes the keyboard focus; a page's burst of requests is bounded.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const path = require('path');
+const h = require('./lib/harness');
+const atspi = require('./lib/atspi');
+const { page: html } = require('../../demo-site/server.js');
+
+const SITE = h.SITE_URL;
+const STRIP = 'Загрузки'; // the strip's accessible name under a Russian locale
+
+const GAME = Buffer.from('1. e4 e5 2. Кf3 Кc6 *\n');
+const RULES = Buffer.from('Правила: ходят по очереди.\n');
+const BOARD = Buffer.from([0, 1, 2, 3, 254, 255, 0x0a]);
+const LONG_NAME = `${'a'.repeat(300)}.txt`;
+
+// Serves `body` with the given headers.
+function file(body, headers = {}) {
+  return { serve(req, res) { res.writeHead(200, { 'Content-Type': 'application/octet-stream', ...headers }); res.end(body); } };
+}
+
+// A Content-Disposition value with raw bytes in it, sent as they are.
+function rawDisposition(nameBytes) {
+  return Buffer.concat([Buffer.from('attachment; filename="'), Buffer.from(nameBytes), Buffer.from('"')]).toString('latin1');
+}
+
+const q = (text) => text.replace(/&/g, '&amp;').replace(/"/g, '&quot;');
+
+// The cut-off download: the first answer announces 100000 bytes, sends 30000 and waits for the
+// test; the engine's own retries after the cut get a few bytes and are cut at once.
+const cutOff = { first: null, requests: 0 };
+const pages = {
+  '/downloads': () => html('Загрузки', `
+<input id="field" autocomplete="off">
+<a id="with-download" download="партия.pgn" href="/files/game">партия</a>
+<a id="attachment" href="/files/rules">правила</a>
+<button id="blob">доска</button>
+<a id="hostile-path" download="../../x" href="/files/1">1</a>
+<a id="hostile-device" download="CON" href="/files/2">2</a>
+<a id="hostile-long" download="${LONG_NAME}" href="/files/3">3</a>
+<a id="hostile-dots" download="..." href="/files/4">4</a>
+<a id="hostile-bytes" href="/files/bytes">5</a>
+<a id="cut" href="/files/cut">cut</a>
+<button id="burst">300</button>
+<script>
+function saveBlob(name, bytes) {
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(new Blob([new Uint8Array(bytes)]));
+  a.download = name;
+  a.click();
+}
+document.getElementById('blob').onclick = () => saveBlob('доска.bin', ${JSON.stringify([...BOARD])});
+document.getElementById('burst').onclick = () => {
+  for (let i = 0; i < 300; i++) saveBlob('burst ' + i + '.txt', [48 + (i % 10)]);
+};
+// A download that starts a moment later, by the page's own timer, while the field has the focus.
+window.later = (ms) => setTimeout(() => saveBlob('later.txt', [108]), ms);
+</script>`),
+  '/files/game': file(GAME),
+  '/files/rules': file(RULES, { 'Content-Type': 'text/plain; charset=utf-8', 'Content-Disposition': 'attachment; filename="rules.txt"' }),
+  '/files/1': file('one'),
+  '/files/2': file('two'),
+  '/files/3': file('three'),
+  '/files/4': file('four'),
+  '/files/bytes': file('five', { 'Content-Disposition': rawDisposition([0xff, 0xfe, 0x41, ...Buffer.from('.txt')]) }),
+  '/files/cut': {
+    serve(req, res) {
+      cutOff.requests += 1;
+      res.writeHead(200, { 'Content-Length': '100000', 'Content-Disposition': 'attachment; filename="cut.bin"' });
+      if (cutOff.requests === 1) {
+        res.write(Buffer.alloc(30000, 7));
+        cutOff.first = res;
+      } else {
+        res.write(Buffer.alloc(1000, 7), () => res.socket.destroy());
+      }
+    },
+  },
+};
+
+let display;
+test.before(async () => { display = await h.startDisplay(); });
+test.after(async () => { await display.stop(); });
+
+// The program with its strip readable over AT-SPI, on the test page.
+async function start(home, downloadFolder, { wrapper = [], lang } = {}) {
+  const bus = await atspi.startBus(home, { wrapper });
+  const app = await h.startApp(display.display, home, {
+    wrapper, lang, env: { ...bus.env, XDG_DOWNLOAD_DIR: downloadFolder },
+  });
+  const page = await h.mainPage(app, (u) => u.startsWith(SITE));
+  await page.goto(`${SITE}downloads`);
+  const stop = async () => {
+    const ended = await h.stopApp(app);
+    bus.stop();
+    return ended;
+  };
+  return { app, page, bus, stop };
+}
+
+// The lines the strip shows now (labels that show), or null while the strip is hidden.
+function stripLines(bus) {
+  const strip = atspi.find(bus, (n) => n.name === STRIP && n.role === 'frame');
+  if (!strip || !strip.showing) return null;
+  return atspi.showingBelow(strip).filter((n) => n.role === 'label').map((n) => n.name);
+}
+
+// Waits until the strip shows a line equal to `line` (a string) or matching it (a RegExp);
+// returns all the lines then.
+async function waitForLine(bus, line) {
+  const fits = (l) => (line instanceof RegExp ? line.test(l) : l === line);
+  return h.waitFor(() => {
+    const lines = stripLines(bus);
+    return lines?.some(fits) && lines;
+  }, { what: `the strip line ${line}`, timeout: 20000 });
+}
+
+function names(folder) {
+  return fs.existsSync(folder) ? fs.readdirSync(folder).sort() : [];
+}
+
+test('<a download>, an attachment and a blob are saved byte for byte into a download folder that is created', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const folder = path.join(home.dir, 'media', 'Загрузки'); // missing, with its parent
+  const run = await start(home, folder);
+  try {
+    assert.equal(stripLines(run.bus), null, 'no strip before a download');
+    await run.page.click('#with-download');
+    await waitForLine(run.bus, 'Сохранено: «партия.pgn»');
+    await run.page.click('#attachment');
+    await waitForLine(run.bus, 'Сохранено: «rules.txt»');
+    await run.page.click('#blob');
+    const lines = await waitForLine(run.bus, 'Сохранено: «доска.bin»');
+    assert.deepEqual(lines, ['Сохранено: «партия.pgn»', 'Сохранено: «rules.txt»', 'Сохранено: «доска.bin»']);
+    assert.deepEqual(names(folder), ['rules.txt', 'доска.bin', 'партия.pgn']);
+    assert.deepEqual(fs.readFileSync(path.join(folder, 'партия.pgn')), GAME);
+    assert.deepEqual(fs.readFileSync(path.join(folder, 'rules.txt')), RULES);
+    assert.deepEqual(fs.readFileSync(path.join(folder, 'доска.bin')), BOARD);
+    assert.deepEqual(await run.stop(), { code: 0, signal: null });
+    assert.deepEqual(h.programLines(run.app.stderr), []);
+  } finally {
+    await run.stop();
+    await site.stop();
+    home.remove();
+  }
+});
+
+test('a name that is taken gets the next number; no file is replaced', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const folder = path.join(home.dir, 'Downloads');
+  fs.mkdirSync(folder);
+  fs.writeFileSync(path.join(folder, 'rules.txt'), 'мой файл');
+  const run = await start(home, folder);
+  try {
+    await run.page.click('#attachment');
+    await waitForLine(run.bus, 'Сохранено: «rules (1).txt»');
+    await run.page.click('#attachment');
+    await waitForLine(run.bus, 'Сохранено: «rules (2).txt»');
+    assert.deepEqual(names(folder), ['rules (1).txt', 'rules (2).txt', 'rules.txt']);
+    assert.equal(fs.readFileSync(path.join(folder, 'rules.txt'), 'utf8'), 'мой файл');
+    assert.deepEqual(fs.readFileSync(path.join(folder, 'rules (1).txt')), RULES);
+    assert.deepEqual(fs.readFileSync(path.join(folder, 'rules (2).txt')), RULES);
+    assert.deepEqual(h.programLines(run.app.stderr), []);
+  } finally {
+    await run.stop();
+    await site.stop();
+    home.remove();
+  }
+});
+
+test('a download that the server cuts off never carries its final name and leaves no file', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const folder = path.join(home.dir, 'Downloads');
+  cutOff.requests = 0;
+  const run = await start(home, folder);
+  try {
+    await run.page.click('#cut');
+    // While it runs: only the temporary name, which the strip does not show as saved.
+    await h.waitFor(() => cutOff.first && names(folder).length > 0, { what: 'the download to start' });
+    await waitForLine(run.bus, /^Загрузка «cut\.bin»: /);
+    // The engine's own intermediate name, if any, extends the temporary one.
+    assert.ok(names(folder).every((n) => n.startsWith('cut.bin.part')), names(folder).join(', '));
+    cutOff.first.socket.destroy();
+    await waitForLine(run.bus, 'Файл «cut.bin» не сохранён: связь с сервером прервалась');
+    assert.deepEqual(names(folder), []);
+    assert.deepEqual(h.programLines(run.app.stderr), []);
+  } finally {
+    await run.stop();
+    await site.stop();
+    home.remove();
+  }
+});

@@ -1,0 +1,103 @@
+'use strict';
+// Reads the program's own widgets the way a screen reader does: over the AT-SPI accessibility
+// bus of a private D-Bus session (at-spi2-core's bus launcher), with gdbus.
+const { spawn, execFileSync } = require('child_process');
+const path = require('path');
+
+// A private session bus whose accessibility bus lives in the home's runtime folder. `wrapper`
+// runs the bus and every query as the program's user (a bus admits only its own user).
+async function startBus(home, { wrapper = [] } = {}) {
+  const runtime = path.join(home.dir, 'run');
+  const command = [...wrapper, 'dbus-daemon', '--session', '--nofork', '--print-address=1'];
+  const daemon = spawn(command[0], command.slice(1), {
+    env: { PATH: process.env.PATH, HOME: home.dir, XDG_RUNTIME_DIR: runtime },
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const address = await new Promise((resolve, reject) => {
+    let text = '';
+    daemon.stdout.on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    daemon.once('exit', (code) => reject(new Error(`dbus-daemon ended with ${code}`)));
+  });
+  const gdbus = (args) => {
+    const cmd = [...wrapper, 'gdbus', 'call', ...args];
+    return execFileSync(cmd[0], cmd.slice(1), { encoding: 'utf8', timeout: 10000, stdio: ['ignore', 'pipe', 'pipe'] });
+  };
+  let a11y;
+  const call = (dest, object, method, ...args) => {
+    if (!a11y) {
+      const answer = gdbus(['--address', address, '--dest', 'org.a11y.Bus', '--object-path', '/org/a11y/bus',
+        '--method', 'org.a11y.Bus.GetAddress']);
+      a11y = answer.match(/'([^']*)'/)[1];
+    }
+    return gdbus(['--address', a11y, '--dest', dest, '--object-path', object, '--method', method, ...args]);
+  };
+  return {
+    // What the program needs to find the bus and to keep its accessibility on.
+    env: { DBUS_SESSION_BUS_ADDRESS: address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON: '1' },
+    call,
+    stop: () => daemon.kill(),
+  };
+}
+
+// GVariant text of GetChildren: [(':1.0', objectpath '/a/1'), (':1.0', '/a/2')]
+function references(text) {
+  return [...text.matchAll(/\('([^']*)', (?:objectpath )?'([^']*)'\)/g)].map((m) => ({ dest: m[1], path: m[2] }));
+}
+
+// An accessible object: its role, name, whether it shows, its screen rectangle and children.
+function node(bus, ref) {
+  const accessible = 'org.a11y.atspi.Accessible';
+  const property = (name) => bus.call(ref.dest, ref.path, 'org.freedesktop.DBus.Properties.Get', accessible, name);
+  const name = property('Name').match(/<'((?:[^'\\]|\\.)*)'>/)[1].replace(/\\(.)/g, '$1');
+  const role = bus.call(ref.dest, ref.path, `${accessible}.GetRoleName`).match(/'([^']*)'/)[1];
+  // GetState: two 32-bit words; state 25 is "showing".
+  const words = bus.call(ref.dest, ref.path, `${accessible}.GetState`).replace(/uint32/g, '').match(/\d+/g).map(Number);
+  const showing = Boolean(words[0] & (1 << 25));
+  return {
+    ...ref,
+    name,
+    role,
+    showing,
+    children: () => references(bus.call(ref.dest, ref.path, `${accessible}.GetChildren`)).map((r) => node(bus, r)),
+    // x, y, width, height on the screen (coordinate type 0).
+    extents: () => {
+      const [x, y, width, height] = bus.call(ref.dest, ref.path, 'org.a11y.atspi.Component.GetExtents', '0')
+        .match(/-?\d+/g).map(Number);
+      return { x, y, width, height };
+    },
+  };
+}
+
+// The applications on the accessibility bus.
+function applications(bus) {
+  return references(bus.call('org.a11y.atspi.Registry', '/org/a11y/atspi/accessible/root',
+    'org.a11y.atspi.Accessible.GetChildren')).map((r) => node(bus, r));
+}
+
+// The first object, breadth first below the applications, for which `accept` is true; the
+// web page's own tree is not searched.
+function find(bus, accept) {
+  const queue = applications(bus);
+  while (queue.length) {
+    const n = queue.shift();
+    if (accept(n)) return n;
+    if (n.role !== 'web document') queue.push(...n.children());
+  }
+  return null;
+}
+
+// Every object below `root` that shows, depth first, as { role, name, node }.
+function showingBelow(root) {
+  const out = [];
+  for (const child of root.children()) {
+    if (!child.showing) continue;
+    out.push(child);
+    out.push(...showingBelow(child));
+  }
+  return out;
+}
+
+module.exports = { startBus, find, showingBelow };
