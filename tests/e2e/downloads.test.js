@@ -197,3 +197,146 @@ test('a download that the server cuts off never carries its final name and leave
     home.remove();
   }
 });
+
+test('hostile names are saved inside the folder under safe names', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const folder = path.join(home.dir, 'deep', 'down', 'Downloads');
+  const outside = () => [home.dir, path.dirname(folder), path.dirname(path.dirname(folder))].map(names);
+  const before = outside();
+  const run = await start(home, folder);
+  try {
+    const expected = [
+      ['#hostile-path', 'x'],
+      ['#hostile-device', '_CON'],
+      ['#hostile-long', `${'a'.repeat(196)}.txt`],
+      ['#hostile-dots', 'download'],
+      // The engine reads the raw bytes of the header as Latin-1.
+      ['#hostile-bytes', 'ÿþA.txt'],
+    ];
+    for (const [selector, name] of expected) {
+      await run.page.click(selector);
+      await waitForLine(run.bus, `Сохранено: «${name}»`);
+    }
+    assert.deepEqual(names(folder), expected.map(([, name]) => name).sort());
+    assert.equal(fs.readFileSync(path.join(folder, 'x'), 'utf8'), 'one');
+    assert.equal(fs.readFileSync(path.join(folder, '_CON'), 'utf8'), 'two');
+    assert.equal(fs.readFileSync(path.join(folder, `${'a'.repeat(196)}.txt`), 'utf8'), 'three');
+    assert.equal(fs.readFileSync(path.join(folder, 'download'), 'utf8'), 'four');
+    assert.equal(fs.readFileSync(path.join(folder, 'ÿþA.txt'), 'utf8'), 'five');
+    // Nothing beside the folder's own chain and the program's own folders.
+    const after = outside();
+    assert.deepEqual(after[0].filter((n) => !before[0].includes(n)), ['deep']);
+    assert.deepEqual(after[1], ['Downloads']);
+    assert.deepEqual(after[2], ['down']);
+    assert.deepEqual(h.programLines(run.app.stderr), []);
+  } finally {
+    await run.stop();
+    await site.stop();
+    home.remove();
+  }
+});
+
+// Permissions do not stop root: as root, the program (and its bus) run as user nobody.
+function asUnprivilegedUser(home) {
+  if (process.getuid() !== 0) return [];
+  fs.chmodSync(home.dir, 0o755);
+  for (const sub of ['', 'config', 'data', 'cache', 'run']) fs.chownSync(path.join(home.dir, sub), 65534, 65534);
+  return ['setpriv', '--reuid=nobody', '--regid=nogroup', '--clear-groups'];
+}
+
+test('a read-only download folder: the strip says what failed and no file is written anywhere', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const wrapper = asUnprivilegedUser(home);
+  const folder = path.join(home.dir, 'Downloads');
+  fs.mkdirSync(folder, { mode: 0o555 });
+  fs.chmodSync(folder, 0o555);
+  const before = names(home.dir);
+  const run = await start(home, folder, { wrapper });
+  try {
+    await run.page.click('#attachment');
+    await waitForLine(run.bus, `Файл «rules.txt» не сохранён: папка «${folder}»: нет прав на запись`);
+    assert.deepEqual(names(folder), []);
+    assert.deepEqual(names(home.dir), before);
+    // The window goes on: the next one fails the same way, and the page still answers.
+    await run.page.click('#blob');
+    await waitForLine(run.bus, `Файл «доска.bin» не сохранён: папка «${folder}»: нет прав на запись`);
+    assert.equal(await run.page.evaluate(() => document.title), 'Загрузки');
+    assert.deepEqual(h.programLines(run.app.stderr), []);
+  } finally {
+    await run.stop();
+    await site.stop();
+    home.remove();
+  }
+});
+
+test('a burst of 300 downloads from one click is bounded, and the strip says how many were skipped', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const folder = path.join(home.dir, 'Downloads');
+  const run = await start(home, folder);
+  try {
+    const started = Date.now();
+    await run.page.click('#burst');
+    await waitForLine(run.bus, /^Слишком много загрузок сразу; пропущено: \d+$/);
+    // Once nothing runs any more: at most ten saved, the rest skipped (the engine itself drops
+    // some of such a burst before asking), no partial file.
+    const lines = await h.waitFor(() => {
+      const now = stripLines(run.bus);
+      return !now.some((l) => l.startsWith('Загрузка')) && names(folder).every((n) => !n.includes('.part')) && now;
+    }, { what: 'the burst to settle', timeout: 30000 });
+    const skipped = Number(lines.find((l) => l.startsWith('Слишком')).match(/\d+$/)[0]);
+    const saved = names(folder);
+    assert.ok(saved.length >= 1 && saved.length <= 10, `${saved.length} saved`);
+    assert.ok(skipped >= 1 && skipped + saved.length <= 300, `${skipped} skipped`);
+    for (const name of saved) assert.match(name, /^burst \d+\.txt$/);
+    assert.ok(lines.length <= 5, lines.join('\n')); // the strip stays small
+    // Still responsive: the page answers and its field takes typed keys at once.
+    assert.equal(await run.page.evaluate(() => 6 * 7), 42);
+    assert.ok(Date.now() - started < 30000);
+    assert.deepEqual(h.programLines(run.app.stderr), []);
+  } finally {
+    await run.stop();
+    await site.stop();
+    home.remove();
+  }
+});
+
+test('the strip never takes the keyboard focus; its folder action goes to the system opener', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const folder = path.join(home.dir, 'Downloads');
+  const run = await start(home, folder);
+  try {
+    const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
+      { what: 'the window' });
+    h.x(display.display, 'xdotool', ['windowactivate', '--sync', win.id]);
+    await run.page.focus('#field');
+    const type = async (text, expected) => {
+      h.x(display.display, 'xdotool', ['type', '--delay', '30', text]);
+      await h.waitFor(async () => (await run.page.$eval('#field', (f) => f.value)) === expected,
+        { what: `the field to read "${expected}"` });
+    };
+    await type('move', 'move');
+    await run.page.evaluate(() => window.later(200));
+    await waitForLine(run.bus, 'Сохранено: «later.txt»');
+    assert.equal(h.activeWindow(display.display), win.id);
+    await type(' e4', 'move e4');
+
+    // A real click on the strip's button.
+    const strip = atspi.find(run.bus, (n) => n.name === STRIP && n.role === 'frame');
+    const button = atspi.showingBelow(strip).find((n) => n.role === 'push button' && n.name === 'Открыть папку');
+    const at = button.extents();
+    h.x(display.display, 'xdotool', ['mousemove', '--sync', String(at.x + at.width / 2), String(at.y + at.height / 2), 'click', '1']);
+    await h.waitFor(() => home.openerCalls().length === 1, { what: 'the folder to reach the opener' });
+    assert.deepEqual(home.openerCalls(), [[folder]]);
+    await type(' e5', 'move e4 e5');
+    assert.equal(await run.page.evaluate(() => document.activeElement.id), 'field');
+    assert.deepEqual(h.programLines(run.app.stderr), []);
+  } finally {
+    await run.stop();
+    await site.stop();
+    home.remove();
+  }
+});
