@@ -52,7 +52,7 @@ wait_for_ready() {  # output file of a background probe
 }
 
 echo "== unit tests"
-for tests in oru_instance_guard_win32_tests oru_window_state_win32_tests oru_windows_core_tests; do
+for tests in oru_instance_guard_win32_tests oru_window_state_win32_tests oru_windows_core_tests oru_downloads_win32_tests; do
   (cd "$work" && wine "$build/$tests.exe" --gtest_brief=1) || fail "$tests"
 done
 

@@ -12,12 +12,13 @@ const atspi = require('./lib/atspi');
 const { page: html } = require('../../demo-site/server.js');
 
 const SITE = h.SITE_URL;
-const STRIP = 'Загрузки'; // the strip's accessible name under a Russian locale
+const STRIP_NAMES = ['Загрузки', 'Downloads']; // the strip's accessible name, Russian or English
 
 const GAME = Buffer.from('1. e4 e5 2. Кf3 Кc6 *\n');
 const RULES = Buffer.from('Правила: ходят по очереди.\n');
 const BOARD = Buffer.from([0, 1, 2, 3, 254, 255, 0x0a]);
 const LONG_NAME = `${'a'.repeat(300)}.txt`;
+const ICON = fs.readFileSync(path.join(__dirname, '../../shell/icons/32x32.png'));
 
 // Serves `body` with the given headers.
 function file(body, headers = {}) {
@@ -61,6 +62,10 @@ document.getElementById('burst').onclick = () => {
 // A download that starts a moment later, by the page's own timer, while the field has the focus.
 window.later = (ms) => setTimeout(() => saveBlob('later.txt', [108]), ms);
 </script>`),
+  '/menu': () => html('Меню', `
+<p><a id="link" href="/files/game" style="font-size: 40px">партия</a></p>
+<p><img id="image" src="/files/board.png" width="64" height="64" alt="доска"></p>`),
+  '/files/board.png': file(ICON, { 'Content-Type': 'image/png' }),
   '/files/game': file(GAME),
   '/files/rules': file(RULES, { 'Content-Type': 'text/plain; charset=utf-8', 'Content-Disposition': 'attachment; filename="rules.txt"' }),
   '/files/1': file('one'),
@@ -102,9 +107,13 @@ async function start(home, downloadFolder, { wrapper = [], lang } = {}) {
   return { app, page, bus, stop };
 }
 
+function findStrip(bus) {
+  return atspi.find(bus, (n) => n.role === 'frame' && STRIP_NAMES.includes(n.name));
+}
+
 // The lines the strip shows now (labels that show), or null while the strip is hidden.
 function stripLines(bus) {
-  const strip = atspi.find(bus, (n) => n.name === STRIP && n.role === 'frame');
+  const strip = findStrip(bus);
   if (!strip || !strip.showing) return null;
   return atspi.showingBelow(strip).filter((n) => n.role === 'label').map((n) => n.name);
 }
@@ -325,7 +334,7 @@ test('the strip never takes the keyboard focus; its folder action goes to the sy
     await type(' e4', 'move e4');
 
     // A real click on the strip's button.
-    const strip = atspi.find(run.bus, (n) => n.name === STRIP && n.role === 'frame');
+    const strip = findStrip(run.bus);
     const button = atspi.showingBelow(strip).find((n) => n.role === 'push button' && n.name === 'Открыть папку');
     const at = button.extents();
     h.x(display.display, 'xdotool', ['mousemove', '--sync', String(at.x + at.width / 2), String(at.y + at.height / 2), 'click', '1']);
@@ -333,6 +342,38 @@ test('the strip never takes the keyboard focus; its folder action goes to the sy
     assert.deepEqual(home.openerCalls(), [[folder]]);
     await type(' e5', 'move e4 e5');
     assert.equal(await run.page.evaluate(() => document.activeElement.id), 'field');
+    assert.deepEqual(h.programLines(run.app.stderr), []);
+  } finally {
+    await run.stop();
+    await site.stop();
+    home.remove();
+  }
+});
+
+test("the context menu's save entries save through the same path", async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const folder = path.join(home.dir, 'Downloads');
+  // English, so that the engine's own entries have their own names whatever catalogues exist.
+  const run = await start(home, folder, { lang: 'en_US.UTF-8' });
+  try {
+    await run.page.goto(`${SITE}menu`);
+    const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
+      { what: 'the window' });
+    h.x(display.display, 'xdotool', ['windowactivate', '--sync', win.id]);
+    const app = await h.waitFor(() => atspi.find(run.bus, (n) => n.role === 'application'), { what: 'the program on the bus' });
+    const saves = [['#link', 'Save link', 'game', GAME], ['#image', 'Save image', 'board.png', ICON]];
+    for (const [selector, entry, name, bytes] of saves) {
+      const at = await run.page.$eval(selector, (e) => { const r = e.getBoundingClientRect(); return { x: r.x + 10, y: r.y + 10 }; });
+      h.x(display.display, 'xdotool', ['mousemove', '--window', win.id, String(at.x), String(at.y), 'click', '3']);
+      const item = await h.waitFor(() => atspi.popupMenu(run.bus, app)?.children().find((n) => n.name === entry),
+        { what: `the entry "${entry}"` });
+      const box = item.extents();
+      h.x(display.display, 'xdotool', ['mousemove', '--sync', String(box.x + 10), String(box.y + box.height / 2), 'click', '1']);
+      await waitForLine(run.bus, `Saved: ${name}`);
+      assert.deepEqual(fs.readFileSync(path.join(folder, name)), bytes);
+    }
+    assert.deepEqual(names(folder), ['board.png', 'game']);
     assert.deepEqual(h.programLines(run.app.stderr), []);
   } finally {
     await run.stop();

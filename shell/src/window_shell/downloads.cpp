@@ -224,7 +224,7 @@ class Downloads : public QObject {
   Downloads(ShellWindow* window, QBoxLayout* layout)
       : QObject(window), window_(window) {
     const Language language = downloads::language_of_locale(QLocale::system().name().toStdString());
-    const auto& open_folder = window->builder().handlers.open_folder;
+    const auto& open_folder = window->page()->handlers().open_folder;
     strip_ = new DownloadStrip(language, open_folder, window);
     layout->addWidget(strip_);
     clock_.start();

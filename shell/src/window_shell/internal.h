@@ -70,6 +70,7 @@ class ShellPage : public QWebEnginePage {
   // Whether the policy lets the top-level frame go to `address` as it is, judged without
   // carrying anything out (a history move goes only there).
   bool policy_allows(const QUrl& address) const;
+  const WebViewHandlers& handlers() const { return *handlers_; }
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;

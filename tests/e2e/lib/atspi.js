@@ -43,8 +43,10 @@ async function startBus(home, { wrapper = [] } = {}) {
 }
 
 // GVariant text of GetChildren: [(':1.0', objectpath '/a/1'), (':1.0', '/a/2')]
+// (Qt names a child that is gone /org/a11y/atspi/null.)
 function references(text) {
-  return [...text.matchAll(/\('([^']*)', (?:objectpath )?'([^']*)'\)/g)].map((m) => ({ dest: m[1], path: m[2] }));
+  return [...text.matchAll(/\('([^']*)', (?:objectpath )?'([^']*)'\)/g)].map((m) => ({ dest: m[1], path: m[2] }))
+    .filter((r) => r.path !== '/org/a11y/atspi/null');
 }
 
 // An accessible object: its role, name, whether it shows, its screen rectangle and children.
@@ -100,4 +102,22 @@ function showingBelow(root) {
   return out;
 }
 
-module.exports = { startBus, find, showingBelow };
+// The context menu that shows now. Qt lists no popup among an application's children, but
+// names every accessible object by a number counted up from 2^31 as it is created: the
+// newest menu is found by counting on until a run of numbers names nothing.
+function popupMenu(bus, app) {
+  let menu = null;
+  for (let id = 2 ** 31, misses = 0; misses < 40; id++) {
+    const ref = { dest: app.dest, path: `/org/a11y/atspi/accessible/${id}` };
+    try {
+      const n = node(bus, ref);
+      misses = 0;
+      if (n.role === 'popup menu' && n.showing) menu = n;
+    } catch {
+      misses++;
+    }
+  }
+  return menu;
+}
+
+module.exports = { startBus, find, showingBelow, popupMenu };
