@@ -40,6 +40,7 @@ function handle(req, res, port) {
     return;
   }
   // Pages that a test brings (extraPages) come first, so a test may also replace a built-in page such as "/".
+  // They get the parsed address and the request (its headers).
   const extra = module.exports.extraPages && module.exports.extraPages[path];
   // A test's page may also answer on its own: { serve(req, res, url) } (headers, cut-off bodies).
   if (extra && typeof extra.serve === 'function') {
@@ -52,7 +53,7 @@ function handle(req, res, port) {
     res.end(page('Ludora — нет страницы', '<h1>Нет такой страницы</h1>'));
     return;
   }
-  const made = make(url);
+  const made = make(url, req);
   // A page may also be a whole answer: { status, headers, body }.
   if (typeof made === 'object') {
     res.writeHead(made.status, made.headers || {});

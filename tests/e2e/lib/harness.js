@@ -436,14 +436,11 @@ function realKeys(display, id, ...keys) {
   x(display, 'xdotool', ['key', '--clearmodifiers', ...keys]);
 }
 
-// The visible windows whose title is exactly `title` (decimal ids).
+// The managed windows whose title is exactly `title` (decimal ids), as the window manager lists them.
 function windowsTitled(display, title) {
-  try {
-    return x(display, 'xdotool', ['search', '--onlyvisible', '--name', `^${title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`])
-      .split('\n').filter(Boolean);
-  } catch {
-    return [];
-  }
+  // wmctrl -l: id, desktop, host, then the title.
+  return x(display, 'wmctrl', ['-l']).split('\n').filter(Boolean).map((l) => l.match(/^(0x[0-9a-f]+)\s+\S+\s+\S+\s(.*)$/i))
+    .filter((m) => m && m[2] === title).map((m) => String(Number(m[1])));
 }
 
 Object.assign(module.exports, { realClick, realKeys, windowsTitled });
