@@ -1,0 +1,141 @@
+'use strict';
+// What a page may ask of the desktop around it, in the real program: closing the window with a
+// beforeunload handler armed asks the user (the engine's own dialog) and they may stay; a
+// page's window.close() closes nothing; a click writes the desktop clipboard, reading it is not
+// granted; the file chooser speaks the user's language and starts in the home folder.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const h = require('./lib/harness');
+const demo = require('../../demo-site/server.js');
+
+const PAGES = {
+  '/leave': () => demo.page('Ludora — партия', `
+<button id="arm" style="width:300px;height:120px">Сесть за стол</button>
+<script>
+document.getElementById('arm').onclick = () => {
+  addEventListener('beforeunload', (e) => { e.preventDefault(); e.returnValue = ''; });
+  document.title = 'Ludora — партия идёт';
+};
+</script>`),
+  '/clipboard': () => demo.page('Ludora — буфер', `
+<button id="copy" style="width:300px;height:120px">Скопировать приглашение</button>
+<script>
+document.getElementById('copy').onclick = () => {
+  navigator.clipboard.writeText('Стол 7: приглашение').then(() => { window.written = 'ok'; }, (e) => { window.written = e.name; });
+  navigator.clipboard.readText().then(() => { window.read = 'granted'; }, (e) => { window.read = e.name; });
+};
+</script>`),
+  '/upload': () => demo.page('Ludora — аватар', `
+<input id="file" type="file" style="width:300px;height:120px">
+<script>
+document.getElementById('file').onchange = async (e) => { window.chosen = await e.target.files[0].text(); };
+</script>`),
+};
+
+let display;
+let site;
+test.before(async () => { display = await h.startDisplay(); site = await h.startSite(PAGES); });
+test.after(async () => { await site.stop(); await display.stop(); });
+
+async function start(home, address, options = {}) {
+  const app = await h.startApp(display.display, home, options);
+  let page = await h.mainPage(app, (u) => u.startsWith(h.SITE_URL));
+  await page.goto(`${h.SITE_URL}${address}`);
+  page = await h.mainPage(app, (u) => u === `${h.SITE_URL}${address}`);
+  const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
+    { what: 'the window' });
+  return { app, page, id: win.id };
+}
+
+const stillRunning = (app) => app.child.exitCode === null && app.child.signalCode === null;
+
+test('closing with beforeunload armed asks the user: "stay" keeps the window open, "leave" closes it and saves the placement', async () => {
+  const home = h.makeHome();
+  const run = await start(home, 'leave');
+  try {
+    await h.realClick(display.display, run.id, run.page, '#arm');
+    await h.waitFor(() => h.windowInfo(display.display, run.id).title === 'Ludora — партия идёт', { what: 'the handler armed' });
+    // DevTools stays out of the way of the engine's dialogs.
+    await run.app.browser.disconnect();
+    run.app.browser = null;
+    const confirmTitle = `Javascript Confirm - ${h.SITE_URL}leave`;
+    const question = () => h.windowsTitled(display.display, confirmTitle);
+
+    h.x(display.display, 'wmctrl', ['-i', '-c', run.id]);
+    const [dialog] = await h.waitFor(() => { const d = question(); return d.length ? d : null; }, { what: 'the question' });
+    h.realKeys(display.display, dialog, 'Escape'); // "Отмена": stay
+    await h.waitFor(() => question().length === 0, { what: 'the question to go' });
+    assert.ok(stillRunning(run.app), 'the program ended although the user stayed');
+    assert.equal(h.windowInfo(display.display, run.id).mapped, true);
+    assert.equal(fs.existsSync(home.stateFile), false, 'the placement was saved although the window stayed');
+
+    h.x(display.display, 'xdotool', ['windowmove', run.id, '150', '120']);
+    await h.waitFor(() => h.managedWindow(display.display, run.id).outerX === 150, { what: 'the window moved' });
+    h.x(display.display, 'wmctrl', ['-i', '-c', run.id]);
+    const [again] = await h.waitFor(() => { const d = question(); return d.length ? d : null; }, { what: 'the question again' });
+    h.realKeys(display.display, again, 'Return'); // "OK": leave
+    assert.deepEqual(await run.app.exited, { code: 0, signal: null });
+    const saved = JSON.parse(fs.readFileSync(home.stateFile, 'utf8')).main;
+    assert.deepEqual([saved.x, saved.y], [150, 120]);
+  } finally {
+    await h.stopApp(run.app);
+    home.remove();
+  }
+});
+
+test('a page\'s own window.close() closes nothing; without a handler the window closes at once', async () => {
+  const home = h.makeHome();
+  const run = await start(home, 'leave');
+  try {
+    await run.page.evaluate(() => window.close());
+    // The page still answers after the engine had its say on the close.
+    await run.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    assert.ok(stillRunning(run.app));
+    h.x(display.display, 'wmctrl', ['-i', '-c', run.id]);
+    assert.deepEqual(await run.app.exited, { code: 0, signal: null });
+  } finally {
+    await h.stopApp(run.app);
+    home.remove();
+  }
+});
+
+test('a click writes the desktop clipboard; reading it is not granted', async () => {
+  const home = h.makeHome();
+  const run = await start(home, 'clipboard');
+  try {
+    await h.realClick(display.display, run.id, run.page, '#copy');
+    await h.waitFor(() => run.page.evaluate(() => window.written && window.read), { what: 'the clipboard answers' });
+    assert.deepEqual(await run.page.evaluate(() => [window.written, window.read]), ['ok', 'NotAllowedError']);
+    const clipboard = h.x(display.display, 'xclip', ['-o', '-selection', 'clipboard']);
+    assert.equal(clipboard, 'Стол 7: приглашение');
+  } finally {
+    await h.stopApp(run.app);
+    home.remove();
+  }
+});
+
+test('the file chooser speaks Russian under ru_RU and starts in the home folder, not in the working folder', async () => {
+  const home = h.makeHome();
+  const elsewhere = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-e2e-cwd-'));
+  fs.writeFileSync(path.join(home.dir, 'avatar.txt'), 'из домашней папки');
+  fs.writeFileSync(path.join(elsewhere, 'avatar.txt'), 'из рабочей папки');
+  const run = await start(home, 'upload', { cwd: elsewhere });
+  try {
+    await h.realClick(display.display, run.id, run.page, '#file');
+    // Qt's "Open" in Russian.
+    const [chooser] = await h.waitFor(() => { const d = h.windowsTitled(display.display, 'Открыть'); return d.length ? d : null; },
+      { what: 'the file chooser' });
+    h.x(display.display, 'xdotool', ['windowactivate', '--sync', chooser]);
+    h.x(display.display, 'xdotool', ['type', '--delay', '20', 'avatar.txt']);
+    h.x(display.display, 'xdotool', ['key', 'Return']);
+    await h.waitFor(() => run.page.evaluate(() => window.chosen), { what: 'the chosen file' });
+    assert.equal(await run.page.evaluate(() => window.chosen), 'из домашней папки');
+  } finally {
+    await h.stopApp(run.app);
+    home.remove();
+    fs.rmSync(elsewhere, { recursive: true, force: true });
+  }
+});
