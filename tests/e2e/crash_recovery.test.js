@@ -39,27 +39,38 @@ function renderers(app) {
   return childrenOf(app.child.pid).flatMap(childrenOf);
 }
 
-function crash(page) {
-  // The session ends with the renderer: the command gets no answer.
-  page.target().createCDPSession().then((cdp) => cdp.send('Page.crash')).catch(() => {});
+function killRenderers(app) {
+  const pids = renderers(app);
+  assert.ok(pids.length > 0, 'no renderer process found');
+  for (const pid of pids) process.kill(pid, 'SIGKILL');
+}
+
+async function crash(page) {
+  const cdp = await page.target().createCDPSession();
+  // The session reaches the page's renderer once it answers; Page.crash gets no answer, since
+  // the renderer ends with it.
+  await cdp.send('Runtime.evaluate', { expression: 'document.readyState' });
+  cdp.send('Page.crash').catch(() => {});
+}
+
+// Shows the table, crashes its renderer, and gives the page once the site has served it again.
+async function tableCrashedOnce(app) {
+  const start = await h.mainPage(app, (u) => u.startsWith(h.SITE_URL));
+  await start.goto(TABLE);
+  loads = 0;
+  await crash(await loaded(app, TABLE));
+  await h.waitFor(() => loads === 1, { what: 'the page loaded again' });
+  return loaded(app, TABLE);
 }
 
 test('a crashed renderer is loaded again; a killed one soon after brings the stopped page, whose button loads the page again', async () => {
   const home = h.makeHome();
   const app = await h.startApp(display.display, home);
   try {
-    let page = await h.mainPage(app, (u) => u.startsWith(h.SITE_URL));
-    await page.goto(TABLE);
-    page = await loaded(app, TABLE);
-    loads = 0;
-    crash(page);
-    await h.waitFor(() => loads === 1, { what: 'the page loaded again' });
-    page = await loaded(app, TABLE);
+    let page = await tableCrashedOnce(app);
     assert.equal(await page.evaluate(() => document.getElementById('table').textContent), 'Стол 7');
 
-    const before = renderers(app);
-    assert.ok(before.length > 0, 'no renderer process found');
-    for (const pid of before) process.kill(pid, 'SIGKILL');
+    killRenderers(app);
     page = await loaded(app, STOPPED);
     assert.equal(loads, 1, 'the page was loaded again instead of the stopped page');
     const texts = await page.evaluate(() => [document.title, document.getElementById('status').textContent,
@@ -78,19 +89,12 @@ test('a crashed renderer is loaded again; a killed one soon after brings the sto
   }
 });
 
-test('the stopped page speaks English under an English locale, and a stopped page without a page to name loads the start page', async () => {
+test('two crashes in a row bring the stopped page, in English under an English locale; one that names no page loads the start page', async () => {
   const home = h.makeHome();
   const app = await h.startApp(display.display, home, { lang: 'en_US.UTF-8' });
   try {
-    let page = await h.mainPage(app, (u) => u.startsWith(h.SITE_URL));
-    await page.goto(TABLE);
-    page = await loaded(app, TABLE);
-    loads = 0;
-    crash(page);
-    await h.waitFor(() => loads === 1, { what: 'the page loaded again' });
-    page = await loaded(app, TABLE);
-    crash(page);
-    page = await loaded(app, STOPPED);
+    await crash(await tableCrashedOnce(app));
+    let page = await loaded(app, STOPPED);
     assert.deepEqual(await page.evaluate(() => [document.getElementById('status').textContent,
       document.getElementById('load-again').textContent]), ['The page stopped working', 'Load again']);
 
