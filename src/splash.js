@@ -17,12 +17,17 @@ const TEXTS = {
 
 const RETRY_SEC = 5;
 const TICK_MS = 1000;
+// The shell shows this page here, in the offline state, when a load of a site page could not
+// reach the site; the page then leads back to that address, which it learns from the shell.
+const OFFLINE_PATH = "/offline";
 
 const lang = navigator.language.toLowerCase().startsWith("ru") ? "ru" : "en";
 const texts = TEXTS[lang];
 // The shell defines the bridge before this script runs; a missing bridge fails each attempt, not the page.
 const bridge = window.__LUDORA__;
 const invoke = (name) => bridge.core.invoke(name);
+const afterFailedLoad = location.pathname === OFFLINE_PATH;
+const destination = afterFailedLoad ? "return_url" : "site_url";
 
 const statusLine = document.getElementById("status");
 const hintLine = document.getElementById("hint");
@@ -60,15 +65,28 @@ function showOffline() {
   }, TICK_MS);
 }
 
+// The address line shows the host name plus ":port" when the port is not the scheme's default.
+function showAddress(address) {
+  addressLine.textContent = new URL(address).host;
+}
+
+// The return address is on the site's origin, so its host is the site's.
+async function showReturnHost() {
+  try {
+    showAddress(await invoke(destination));
+  } catch (error) {
+    console.error(error);
+  }
+}
+
 async function connect() {
   stopCountdown();
   showConnecting();
   try {
-    const [site, reachable] = await Promise.all([invoke("site_url"), invoke("check_site")]);
-    // host is the host name plus ":port" when the port is not the scheme's default.
-    addressLine.textContent = new URL(site).host;
+    const [address, reachable] = await Promise.all([invoke(destination), invoke("check_site")]);
+    showAddress(address);
     if (reachable === true) {
-      location.replace(site);
+      location.replace(address);
       return;
     }
   } catch (error) {
@@ -80,4 +98,9 @@ async function connect() {
 document.documentElement.lang = lang;
 retryButton.textContent = texts.retry;
 retryButton.addEventListener("click", connect);
-connect();
+if (afterFailedLoad) {
+  showOffline();
+  showReturnHost();
+} else {
+  connect();
+}

@@ -5,58 +5,16 @@ const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const crypto = require('crypto');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const h = require('./lib/harness');
 
-const TEXTS = {
-  ru: {
-    connecting: 'Подключение к серверу…',
-    offline: 'Нет соединения с сервером',
-    retryIn: (sec) => `Проверьте интернет. Повторим через ${sec} с`,
-    retry: 'Повторить',
-  },
-  en: {
-    connecting: 'Connecting to the server…',
-    offline: 'No connection to the server',
-    retryIn: (sec) => `Check your internet connection. Retrying in ${sec} s`,
-    retry: 'Retry',
-  },
-};
-const isLocal = (u) => u.startsWith('app://localhost/');
+const {
+  TEXTS, isLocal, screenshots, recordSplashStates, splashLog, isConnecting, isOffline, entersOffline, waitForState,
+  assertCountdown, invokeAll,
+} = require('./lib/local_page');
 
-// Screenshots stay in this run's folder; a copy goes where the developers look at them.
-const shotsDir = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-splash-shots-'));
-const SHARED_SHOTS = process.env.LUDORA_SHOTS_DIR || '/tmp/ludora-shots';
-async function screenshot(page, name) {
-  const file = path.join(shotsDir, name);
-  await page.screenshot({ path: file });
-  fs.mkdirSync(SHARED_SHOTS, { recursive: true });
-  fs.copyFileSync(file, path.join(SHARED_SHOTS, name));
-}
-
-// Installed into every new document before its scripts run: a MutationObserver that
-// records each distinct state of the splash page's lines, with the page's clock.
-function recordSplashStates() {
-  const log = [];
-  window.__splashLog = log;
-  const read = () => {
-    const el = (id) => document.getElementById(id);
-    const [status, hint, retry, address] = ['status', 'hint', 'retry', 'address'].map(el);
-    if (!status || !hint || !retry || !address) return null;
-    return {
-      status: status.textContent, hint: hint.textContent, hintHidden: hint.hidden, retryHidden: retry.hidden,
-      retryText: retry.textContent, address: address.textContent, lang: document.documentElement.lang,
-    };
-  };
-  new MutationObserver(() => {
-    const t = performance.now();
-    const state = read();
-    const last = log[log.length - 1];
-    if (!state || (last && Object.keys(state).every((k) => state[k] === last[k]))) return;
-    log.push({ t, ...state });
-  }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
-}
+const shots = screenshots('splash');
+const screenshot = (page, name) => shots.take(page, name);
 
 // Installed into every new document before its scripts run: whether the page's world holds a
 // `qt` object at its start, and whatever is put there later.
@@ -66,55 +24,6 @@ function watchForTransport() {
   Object.defineProperty(window, 'qt', {
     configurable: true, get: () => undefined, set: (value) => { window.__qtLater.push(typeof value); },
   });
-}
-
-const splashLog = (page) => page.evaluate(() => window.__splashLog || []);
-const isConnecting = (s, texts) => s.status === texts.connecting && s.hintHidden && s.retryHidden;
-const isOffline = (s, texts) => s.status === texts.offline && !s.hintHidden && !s.retryHidden;
-
-// Index of the n-th state (0-based) from `from` on for which `match(state, index, log)` holds.
-function nth(log, match, n = 0, from = 0) {
-  for (let i = from; i < log.length; i++) if (match(log[i], i, log) && n-- === 0) return i;
-  return -1;
-}
-// The state in which the page entered the offline state (the countdown's first second).
-const entersOffline = (texts) => (s, i, log) => isOffline(s, texts) && !(i > 0 && isOffline(log[i - 1], texts));
-
-async function waitForState(page, match, what, n = 0, from = 0) {
-  return h.waitFor(async () => {
-    const log = await splashLog(page);
-    const i = nth(log, match, n, from);
-    return i >= 0 ? { log, i } : null;
-  }, { what, timeout: 30000 });
-}
-
-// The offline state entered at log[i]: the hint lines shown until the next attempt, and
-// when that attempt started. Checks 5, 4, 3, 2, 1 a second apart, then connecting.
-function assertCountdown(log, i, texts) {
-  const states = [];
-  let j = i;
-  for (; j < log.length && !isConnecting(log[j], texts); j++) states.push(log[j]);
-  assert.ok(j < log.length, 'the countdown ended in a new attempt');
-  for (const s of states) assert.ok(isOffline(s, texts), `offline throughout: ${JSON.stringify(s)}`);
-  assert.deepEqual(states.map((s) => s.hint), [5, 4, 3, 2, 1].map(texts.retryIn));
-  const times = [...states.map((s) => s.t), log[j].t];
-  // Generous bounds: the timer ticks once a second; a loaded machine may delay a tick.
-  for (let k = 1; k < times.length; k++) {
-    const gap = times[k] - times[k - 1];
-    assert.ok(gap > 700 && gap < 1800, `step ${k} came after ${Math.round(gap)} ms`);
-  }
-  return j;
-}
-
-// Calls through the page's interface, settled into values.
-function invokeAll(page, calls) {
-  return page.evaluate(async (list) => Promise.all(list.map(async ([name, args]) => {
-    try {
-      return { ok: await window.__LUDORA__.core.invoke(name, args) };
-    } catch (e) {
-      return { error: String(e) };
-    }
-  })), calls);
 }
 
 // A client of the bridge's raw channel transport that speaks the channel's JSON messages
@@ -200,7 +109,7 @@ let display;
 before(async () => { display = await h.startDisplay(); });
 after(async () => {
   await display.stop();
-  fs.rmSync(shotsDir, { recursive: true, force: true });
+  shots.remove();
 });
 
 describe('the site does not answer; Russian preferred language', () => {

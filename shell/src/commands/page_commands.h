@@ -1,13 +1,29 @@
 #pragma once
-// The program's own page commands: site_url and check_site.
+// The program's own page commands: site_url, check_site and return_url.
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "window_shell/shell.h"
 
 namespace oru::commands {
 
-// Answers site_url at once and check_site from the task runtime; any other
-// name is not ours (false). Every command answers exactly once.
+// Where the offline page leads once the site answers again: the main window's navigation
+// handler keeps here the Site address whose load failed last. Kept with the application.
+class ReturnAddress {
+ public:
+  void set(std::string address);
+  std::optional<std::string> get() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<std::string> address_;
+};
+
+// Answers site_url and return_url at once and check_site from the task runtime; any other
+// name is not ours (false). return_url is the kept return address, else the site address.
+// Every command answers exactly once.
 bool handle_page_command(const shell::AppHandle& app, const shell::CommandRequest& request, shell::Responder respond);
 
 // Answers with what `job` gives, or with the text of what it throws.

@@ -1,5 +1,6 @@
 #include "lib/main_window.h"
 
+#include "commands/page_commands.h"
 #include "fatal/fatal.h"
 #include "navigation/handlers.h"
 #include "site/site_address.h"
@@ -14,8 +15,13 @@ Status setup_main_window(const shell::AppHandle& app) {
   if (!made) return error(made.error());
   shell::WindowBuilder& builder = *made;
   // The decisions are pure and judged against the site address; the hand-overs hold the application.
-  builder.handlers.navigation = [](const navigation::EngineReport& report) {
-    return navigation::decide_navigation(report, site::site_address());
+  // The address the offline page leads back to is kept for the return_url command.
+  auto return_address = std::make_shared<commands::ReturnAddress>();
+  shell::manage(app, return_address);
+  builder.handlers.navigation = [return_address](const navigation::EngineReport& report) {
+    navigation::Action action = navigation::decide_navigation(report, site::site_address());
+    if (action.kind == navigation::ActionKind::ShowOfflinePage) return_address->set(url::href(action.address));
+    return action;
   };
   builder.handlers.open_in_browser = [app](const url::Url& address) { navigation::open_in_browser(app, address); };
   builder.handlers.open_in_main_window = [app](const url::Url& address) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "navigation/classify.h"
+#include "navigation/load_failure.h"
 
 namespace oru::navigation {
 
@@ -52,6 +53,8 @@ Action committed_about_document(const url::Url& address, const url::Url& site) {
 }  // namespace
 
 Action decide_navigation(const EngineReport& report, const url::Url& site) {
+  if (report.event == EngineEvent::LoadFailed)
+    return failed_load(report.address, report.main_frame, report.load_error, site);
   // An address our parser cannot read is judged by nobody: it must not slip past.
   if (!report.address) {
     return {report.event == EngineEvent::CommittedAboutDocument ? ActionKind::LoadPreviousPageAgain
@@ -63,6 +66,7 @@ Action decide_navigation(const EngineReport& report, const url::Url& site) {
       return report.main_frame ? top_level_navigation(address, site) : frame_navigation(address);
     case EngineEvent::NewWindow: return new_window(address, report.user_initiated, site);
     case EngineEvent::CommittedAboutDocument: return committed_about_document(address, site);
+    case EngineEvent::LoadFailed: break;  // judged above, whether the address parses or not
   }
   return {ActionKind::Cancel};
 }

@@ -11,13 +11,25 @@ enum class EngineEvent {
   Navigation,              // a frame is about to navigate
   NewWindow,               // a page asks for a new window
   CommittedAboutDocument,  // the top-level frame committed an about: document without asking first
+  LoadFailed,              // a load of `address` failed for the reason in `load_error`
+};
+
+// Why the engine says a load failed.
+struct LoadError {
+  enum class Kind {
+    Network,     // `code` is the engine's network error number (Chromium's net error list)
+    HttpStatus,  // the server answered; `code` is the answer's HTTP status
+  };
+  Kind kind = Kind::Network;
+  int code = 0;
 };
 
 struct EngineReport {
   EngineEvent event = EngineEvent::Navigation;
   std::optional<url::Url> address;  // none: the engine's address does not parse
-  bool main_frame = true;           // navigations: the top-level frame, not a frame inside the page
+  bool main_frame = true;           // navigations and failed loads: the top-level frame, not a frame inside the page
   bool user_initiated = false;      // new-window requests: a click or key press of the user asked for it
+  LoadError load_error;             // failed loads only
 };
 
 enum class ActionKind {
@@ -26,11 +38,13 @@ enum class ActionKind {
   HandToOpener,           // stop it and hand `address` to the system's default handler
   LoadInMainWindow,       // stop it and load `address` in the main window instead
   LoadPreviousPageAgain,  // the committed document is refused: show again the page it replaced
+  ShowOfflinePage,        // the offline page takes the error document's place and leads back to `address`
 };
 
+// Failed loads: Allow lets the engine's own answer show.
 struct Action {
   ActionKind kind = ActionKind::Cancel;
-  url::Url address;  // HandToOpener and LoadInMainWindow only
+  url::Url address;  // HandToOpener, LoadInMainWindow and ShowOfflinePage only
 
   friend bool operator==(const Action&, const Action&) = default;
 };

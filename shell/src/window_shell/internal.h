@@ -18,6 +18,7 @@ class QApplication;
 class QBoxLayout;
 class QIcon;
 class QPrinter;
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
 namespace oru::shell {
@@ -86,6 +87,9 @@ class ShellPage : public QWebEnginePage {
   bool carry_out(const navigation::Action& action);
   void committed(const QUrl& address);
   void answer_permission(const QUrl& requester, Feature feature);
+  // A failed top-level load, and the offline page put in place of its error document (failed_load.cpp).
+  void loading_changed(const QWebEngineLoadingInfo& info);
+  void show_offline_page();
 
   const WebViewRef webview_;
   // Shared with nobody but kept by pointer: the page's connections outlive no part of it.
@@ -189,6 +193,15 @@ void install_translations(QApplication& app);
 // Fits the window into its screen's work area when it is first shown, and once more when the
 // window manager's frame is known (screen_fit.cpp).
 void keep_first_placement_on_screen(ShellWindow* window);
+// The local content origin in the form this engine serves: a custom scheme.
+inline constexpr const char* kLocalOriginRoot = "app://localhost/";
+
+// An address as the engine reports it, parsed; none when our parser rejects it.
+std::optional<url::Url> parse_engine_url(const QUrl& address);
+
+// Keeps the engine's error documents in `page` to its background colour until the program has
+// decided what a failed load shows (failed_load.cpp).
+void hold_error_documents(QWebEnginePage* page);
 
 // Carries out the downloads of one window's page and adds its download strip to the layout.
 void attach_downloads(ShellWindow* window, QBoxLayout* layout);

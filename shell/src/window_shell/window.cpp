@@ -16,15 +16,12 @@
 
 namespace oru::shell {
 
-namespace {
-
-// The local content origin in the form this engine serves: a custom scheme.
-constexpr const char* kLocalOriginRoot = "app://localhost/";
-
 std::optional<url::Url> parse_engine_url(const QUrl& address) {
   const QByteArray text = address.toEncoded();
   return url::parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))).url;
 }
+
+namespace {
 
 PermissionKind kind_of(QWebEnginePage::Feature feature) {
   switch (feature) {
@@ -160,6 +157,7 @@ ShellPage::ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared
   connect(this, &QWebEnginePage::titleChanged, this,
           [this](const QString& title) { handlers_->title_changed(webview_, title.toStdString()); });
   connect(this, &QWebEnginePage::featurePermissionRequested, this, &ShellPage::answer_permission);
+  connect(this, &QWebEnginePage::loadingChanged, this, &ShellPage::loading_changed);
 }
 
 bool ShellPage::acceptNavigationRequest(const QUrl& address, NavigationType, bool is_main_frame) {
@@ -199,6 +197,7 @@ bool ShellPage::carry_out(const navigation::Action& action) {
       if (!last_page_.isEmpty())
         QMetaObject::invokeMethod(this, [this, page = last_page_] { load(page); }, Qt::QueuedConnection);
       return false;
+    case ActionKind::ShowOfflinePage: show_offline_page(); return false;
   }
   return false;
 }
@@ -244,6 +243,7 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   page_ = new ShellPage(shared_profile(app, e), WebViewRef{slot},
                         std::make_shared<const WebViewHandlers>(std::move(builder.handlers)), view_);
   page_->setBackgroundColor(background);
+  hold_error_documents(page_);
   page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !e.javascript_disabled);
   // Top-level addresses of schemes the engine does not load itself (mailto, tel and the
   // rest) reach acceptNavigationRequest only under this policy, also without a click.

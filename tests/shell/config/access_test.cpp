@@ -96,10 +96,12 @@ TEST(DecideAccess, OverTheBuiltinGrants) {
       // The program's own commands: local pages of any window, never remote ones.
       {"site_url", Sent::Local, "main", RunProgramCommand},
       {"check_site", Sent::Local, "main", RunProgramCommand},
+      {"return_url", Sent::Local, "main", RunProgramCommand},
       {"site_url", Sent::Local, "other", RunProgramCommand},
       {"check_site", Sent::Local, "other", RunProgramCommand},
       {"site_url", Sent::Remote, "main", Refused},
       {"check_site", Sent::Remote, "main", Refused},
+      {"return_url", Sent::Remote, "main", Refused},
       {"site_url", Sent::Remote, "other", Refused},
       // Granted shell commands: local pages of the main window only.
       {"plugin:window|inner_size", Sent::Local, "main", RunShellCommand},

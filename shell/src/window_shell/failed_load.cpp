@@ -1,0 +1,82 @@
+// A failed top-level load: the program decides whether the offline page takes the place of the
+// engine's error document. Until it has, that document shows only the page's background, so
+// that the engine's page does not flash up before the local one.
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <nlohmann/json.hpp>
+
+#include "navigation/load_failure.h"
+#include "window_shell/internal.h"
+
+namespace oru::shell {
+
+namespace {
+
+// Every error document of this engine has this address, whatever load failed; a script that
+// acts on one first checks that the frame still shows it.
+constexpr const char* kIfErrorDocument = "if (location.href === 'chrome-error://chromewebdata/') ";
+
+// Runs as every top-level document is created, and holds back an error document alone. Should
+// no answer come, the engine's page shows after a second all the same.
+constexpr const char* kHoldErrorDocument = R"js((function (background) {
+'use strict';
+if (location.href !== 'chrome-error://chromewebdata/') return;
+const held = new CSSStyleSheet();
+held.replaceSync('html:not([data-ludora-decided]) { background: ' + background + ' !important; }' +
+  ' html:not([data-ludora-decided]) body { display: none !important; }');
+document.adoptedStyleSheets = document.adoptedStyleSheets.concat([held]);
+setTimeout(function () {
+  if (document.documentElement) document.documentElement.setAttribute('data-ludora-decided', '');
+}, 1000);
+})
+)js";
+
+constexpr const char* kShowErrorDocument = "document.documentElement.setAttribute('data-ludora-decided', '');";
+
+void run_on_error_document(QWebEnginePage* page, const std::string& script) {
+  // The page's own scripts never see the program's.
+  page->runJavaScript(QString::fromStdString(kIfErrorDocument + script), QWebEngineScript::ApplicationWorld);
+}
+
+}  // namespace
+
+void hold_error_documents(QWebEnginePage* page) {
+  QWebEngineScript script;
+  script.setName(QStringLiteral("ludora-error-document"));
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  // The engine runs no other world's scripts in its error documents.
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(false);
+  script.setSourceCode(QString::fromUtf8(kHoldErrorDocument) + "('" + page->backgroundColor().name() + "');");
+  page->scripts().insert(script);
+}
+
+// The engine reports the top-level frame's loads only; a failed one has committed its error
+// document by now, in the failed load's history entry.
+void ShellPage::loading_changed(const QWebEngineLoadingInfo& info) {
+  if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+  using Kind = navigation::LoadError::Kind;
+  navigation::EngineReport report;
+  report.event = navigation::EngineEvent::LoadFailed;
+  report.address = parse_engine_url(info.url());
+  // Every domain but the HTTP status one carries the engine's network error number.
+  report.load_error = {info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ? Kind::HttpStatus : Kind::Network,
+                       info.errorCode()};
+  const navigation::Action action = handlers_->navigation(report);
+  if (action.kind == navigation::ActionKind::ShowOfflinePage) {
+    carry_out(action);
+    return;
+  }
+  run_on_error_document(this, kShowErrorDocument);
+}
+
+// Qt cannot load an address in place of the current history entry, but the error document can
+// replace itself; then Back never leads to it, and the offline page replaces itself in turn.
+void ShellPage::show_offline_page() {
+  const url::Url root = *url::parse(kLocalOriginRoot).url;
+  const auto offline_page = url::parse(navigation::kOfflinePage, &root);
+  run_on_error_document(this, "location.replace(" + nlohmann::json(url::href(*offline_page.url)).dump() + ");");
+}
+
+}  // namespace oru::shell
