@@ -61,9 +61,14 @@ setInterval(() => {
     res.end(markup('Ludora — снова', '<h1 id="hang-up-page">Снова на связи</h1>'));
   },
 };
-const dropping = { hangUp: false };
+// `everything`: every request of every path is dropped so, while the port still accepts.
+const dropping = { hangUp: false, everything: false };
 
 function answer(req, res) {
+  if (dropping.everything) {
+    req.socket.destroy();
+    return;
+  }
   const path = new URL(req.url, h.SITE_URL).pathname;
   const route = ROUTES[path];
   if (route && route.length === 0) {
@@ -263,6 +268,34 @@ describe('English preferred language', () => {
     await run.server.start();
     await showing(run.page, site('/table/7'));
     assert.deepEqual(await history(run.page), { currentIndex: 1, urls: [h.SITE_URL, site('/table/7')] });
+  });
+});
+
+describe('the site accepts connections but answers nothing when the program starts', () => {
+  const run = { server: siteServer() };
+
+  before(async () => {
+    dropping.everything = true;
+    await run.server.start();
+    run.home = h.makeHome();
+    run.app = await h.startApp(display.display, run.home, { lang: 'ru_RU.UTF-8' });
+  });
+  after(async () => {
+    dropping.everything = false;
+    if (run.app) assert.equal((await h.stopApp(run.app)).code, 0);
+    await run.server.stop();
+    run.home?.remove();
+  });
+
+  it('the splash page\'s check passes, the load of the site fails: the offline page takes over and leads to the site', async () => {
+    // The splash page found the port open and went on; the load itself failed.
+    const page = await h.mainPage(run.app, (u) => u === OFFLINE_PAGE);
+    assert.deepEqual(await invokeAll(page, [['return_url']]), [{ ok: h.SITE_URL }]);
+    assert.deepEqual(await history(page), { currentIndex: 0, urls: [OFFLINE_PAGE] });
+    dropping.everything = false;
+    await page.click('#retry');
+    await showing(page, h.SITE_URL);
+    assert.deepEqual(await history(page), { currentIndex: 0, urls: [h.SITE_URL] });
   });
 });
 
