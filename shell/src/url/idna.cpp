@@ -110,4 +110,23 @@ std::optional<std::string> uts46_to_ascii(std::string_view domain, std::size_t p
   return ascii;
 }
 
+std::string domain_to_unicode(std::string_view ascii_domain) {
+  const UIDNA* idna = uts46();
+  if (idna == nullptr || ascii_domain.size() > INT32_MAX / 4) return std::string(ascii_domain);
+  std::vector<char> out(ascii_domain.size() * 2 + 64);
+  for (;;) {
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    const int32_t length = uidna_nameToUnicodeUTF8(idna, ascii_domain.data(), static_cast<int32_t>(ascii_domain.size()),
+                                                   out.data(), static_cast<int32_t>(out.size()), &info, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR && static_cast<std::size_t>(length) > out.size()) {
+      out.resize(static_cast<std::size_t>(length));
+      continue;
+    }
+    // A domain whose labels do not all convert is shown as it is rather than half-converted.
+    if (U_FAILURE(status) || (info.errors & ~kIgnoredErrors) != 0) return std::string(ascii_domain);
+    return std::string(out.data(), static_cast<std::size_t>(length));
+  }
+}
+
 }  // namespace oru::url

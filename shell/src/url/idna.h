@@ -18,4 +18,9 @@ inline constexpr std::size_t kIdnaPieceBytes = 1024;
 // with whole ones.
 std::optional<std::string> uts46_to_ascii(std::string_view domain, std::size_t piece_bytes = kIdnaPieceBytes);
 
+// The standard's domain to Unicode (UTS #46 ToUnicode, same options): the Unicode form of an
+// ASCII domain such as a parsed host, for showing to people. Labels that do not convert stay as
+// they are.
+std::string domain_to_unicode(std::string_view ascii_domain);
+
 }  // namespace oru::url

@@ -1,0 +1,140 @@
+#include "permissions/answers.h"
+
+#include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
+
+#include "files/atomic_write.h"
+#include "files/small_file.h"
+#include "url/origin.h"
+#include "url/url.h"
+
+namespace oru::permissions {
+namespace {
+
+constexpr std::string_view kind_name(AskableKind kind) {
+  switch (kind) {
+    case AskableKind::Notifications: return "notifications";
+    case AskableKind::Geolocation: return "geolocation";
+  }
+  return "";
+}
+
+std::optional<AskableKind> kind_named(std::string_view name) {
+  for (AskableKind kind : {AskableKind::Notifications, AskableKind::Geolocation})
+    if (kind_name(kind) == name) return kind;
+  return std::nullopt;
+}
+
+constexpr std::string_view answer_name(Answer answer) { return answer == Answer::Allow ? "allow" : "block"; }
+
+std::optional<Answer> answer_named(std::string_view name) {
+  if (name == "allow") return Answer::Allow;
+  if (name == "block") return Answer::Block;
+  return std::nullopt;
+}
+
+std::string json_string(std::string_view text) { return nlohmann::json(text).dump(); }
+
+// Only what the program itself writes: an http or https origin in its own serialisation.
+bool is_canonical_origin(const std::string& text) {
+  const auto parsed = url::parse(text);
+  if (!parsed || (parsed.url->scheme != "http" && parsed.url->scheme != "https")) return false;
+  return url::serialize_origin(url::origin(*parsed.url)) == text;
+}
+
+// nlohmann-json keeps the last of repeated names silently; this notices them while parsing.
+struct RepeatedNameCheck {
+  std::vector<std::set<std::string>> names_by_depth;
+  bool repeated = false;
+
+  bool operator()(int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    const auto level = static_cast<std::size_t>(depth);
+    if (event == nlohmann::json::parse_event_t::object_start) {
+      if (names_by_depth.size() <= level) names_by_depth.resize(level + 1);
+      names_by_depth[level].clear();
+    } else if (event == nlohmann::json::parse_event_t::key && level > 0 &&
+               !names_by_depth[level - 1].insert(parsed.get<std::string>()).second) {
+      repeated = true;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+Remembered remembered(const AnswerMap& answers, const AnswerKey& key) {
+  const auto found = answers.find(key);
+  if (found == answers.end()) return Remembered::Nothing;
+  return found->second == Answer::Allow ? Remembered::Allow : Remembered::Block;
+}
+
+std::string encode_answers(const AnswerMap& answers) {
+  std::string out = "{\n  \"version\": " + std::to_string(kAnswerFileVersion) + ",\n  \"origins\": {";
+  const std::string* open_origin = nullptr;
+  for (const auto& [key, answer] : answers) {
+    if (!open_origin || *open_origin != key.origin) {
+      out += open_origin ? "\n    },\n    " : "\n    ";
+      out += json_string(key.origin) + ": {\n      ";
+      open_origin = &key.origin;
+    } else {
+      out += ",\n      ";
+    }
+    out += json_string(kind_name(key.kind)) + ": " + json_string(answer_name(answer));
+  }
+  out += open_origin ? "\n    }\n  }\n}\n" : "}\n}\n";
+  return out;
+}
+
+std::optional<AnswerMap> decode_answers(std::string_view text) {
+  // The JSON reader would skip a byte-order mark; the program never writes one.
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  RepeatedNameCheck check;
+  nlohmann::json document = nlohmann::json::parse(
+      text.begin(), text.end(), [&check](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        return check(depth, event, parsed);
+      }, /*allow_exceptions=*/false);
+  if (document.is_discarded() || check.repeated || !document.is_object() || document.size() != 2) return std::nullopt;
+  const auto version = document.find("version");
+  const auto origins = document.find("origins");
+  if (version == document.end() || !version->is_number_unsigned() || *version != kAnswerFileVersion ||
+      origins == document.end() || !origins->is_object())
+    return std::nullopt;
+  AnswerMap answers;
+  for (const auto& [origin, kinds] : origins->items()) {
+    if (!is_canonical_origin(origin) || !kinds.is_object() || kinds.empty()) return std::nullopt;
+    for (const auto& [name, value] : kinds.items()) {
+      const auto kind = kind_named(name);
+      const auto answer = value.is_string() ? answer_named(value.get_ref<const std::string&>()) : std::nullopt;
+      if (!kind || !answer) return std::nullopt;
+      answers.emplace(AnswerKey{origin, *kind}, *answer);
+    }
+  }
+  return answers;
+}
+
+AnswerMap load_answers(const std::filesystem::path& file) {
+  auto text = files::read_small_file(file, kMaxAnswerFileBytes);
+  if (!text) return {};
+  return decode_answers(*text).value_or(AnswerMap{});
+}
+
+void AnswerWriter::offer(const AnswerMap& answers) {
+  std::string text = encode_answers(answers);
+  const std::lock_guard lock(mutex_);
+  newest_ = std::move(text);
+  ++offered_;
+}
+
+Status AnswerWriter::flush() {
+  const std::lock_guard lock(mutex_);
+  if (written_ == offered_) return success();
+  std::error_code failure;
+  std::filesystem::create_directories(file_.parent_path(), failure);
+  if (failure) return error(failure.message());
+  if (const std::error_code written = files::write_file_atomically(file_, newest_)) return error(written.message());
+  written_ = offered_;
+  return success();
+}
+
+}  // namespace oru::permissions

@@ -1,0 +1,79 @@
+#pragma once
+// The remembered answers ("Allow" or "Block" per origin and kind) and their file,
+// kept next to the web view's own profile data.
+#include <compare>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "permissions/decision.h"
+#include "result/result.h"
+
+namespace oru::permissions {
+
+inline constexpr std::string_view kAnswerFileName = "site-permissions.json";
+// The file holds a handful of entries; anything much larger is not ours.
+inline constexpr std::size_t kMaxAnswerFileBytes = 64 * 1024;
+inline constexpr int kAnswerFileVersion = 1;
+
+enum class Answer { Allow, Block };
+
+struct AnswerKey {
+  std::string origin;  // ASCII serialisation of a tuple origin, as "https://host[:port]"
+  AskableKind kind = AskableKind::Notifications;
+  friend auto operator<=>(const AnswerKey&, const AnswerKey&) = default;
+};
+
+using AnswerMap = std::map<AnswerKey, Answer>;
+
+Remembered remembered(const AnswerMap& answers, const AnswerKey& key);
+
+// The file's text, exactly:
+//   {
+//     "version": 1,
+//     "origins": {
+//       "https://host": {
+//         "notifications": "allow",
+//         "geolocation": "block"
+//       }
+//     }
+//   }
+// origins in ascending order, then kinds in the order above, two spaces per level, one final line break; with no
+// answers the origins object is written as {}.
+std::string encode_answers(const AnswerMap& answers);
+
+// Reads the text strictly: exactly the members "version" (1) and "origins"; each origin a
+// canonical http or https origin with at least one kind; kinds "notifications" and
+// "geolocation", answers "allow" and "block"; no repeated name anywhere; nothing but white
+// space after the object. Anything else gives no map at all.
+std::optional<AnswerMap> decode_answers(std::string_view text);
+
+// The answers in `file`; empty when it is missing, unreadable, not a regular file, too large
+// or not in the format above (the next save replaces it).
+AnswerMap load_answers(const std::filesystem::path& file);
+
+// Writes the newest answers, one write at a time, from whichever thread calls `flush`: the
+// UI thread hands over each new content and a worker writes it, so the UI never waits on the
+// disk, and the exit flushes whatever is still unwritten.
+class AnswerWriter {
+ public:
+  explicit AnswerWriter(std::filesystem::path file) : file_(std::move(file)) {}
+
+  void offer(const AnswerMap& answers);
+  // Writes the newest offered content unless it is already on disk: creates the folder, then
+  // replaces the file atomically. A failure leaves the old file and is tried again next time.
+  Status flush();
+
+ private:
+  std::filesystem::path file_;
+  std::mutex mutex_;
+  std::string newest_;
+  std::uint64_t offered_ = 0;
+  std::uint64_t written_ = 0;
+};
+
+}  // namespace oru::permissions

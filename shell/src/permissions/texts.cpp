@@ -1,0 +1,44 @@
+#include "permissions/texts.h"
+
+#include "url/idna.h"
+
+namespace oru::permissions {
+
+Language language_for_tag(std::string_view tag) {
+  const bool russian = tag.size() >= 2 && (tag[0] == 'r' || tag[0] == 'R') && (tag[1] == 'u' || tag[1] == 'U');
+  return russian ? Language::Russian : Language::English;
+}
+
+std::string origin_for_people(const url::Url& origin) {
+  std::string ascii_host = url::hostname(origin);
+  std::string host = origin.host && origin.host->kind == url::HostKind::Domain ? url::domain_to_unicode(ascii_host)
+                                                                              : ascii_host;
+  const std::string port = origin.port ? ":" + std::to_string(*origin.port) : std::string();
+  std::string text = origin.scheme + "://" + host + port;
+  if (host != ascii_host) text += " (" + ascii_host + ")";
+  return text;
+}
+
+BarTexts bar_texts(Language language, AskableKind kind, const url::Url& origin) {
+  const std::string who = origin_for_people(origin);
+  const bool ru = language == Language::Russian;
+  BarTexts texts;
+  switch (kind) {
+    case AskableKind::Notifications:
+      texts.message = who + (ru ? " хочет показывать уведомления" : " wants to show notifications");
+      break;
+    case AskableKind::Geolocation:
+      texts.message = who + (ru ? " хочет знать, где вы находитесь" : " wants to know your location");
+      break;
+  }
+  texts.allow = ru ? "Разрешить" : "Allow";
+  texts.block = ru ? "Блокировать" : "Block";
+  texts.not_now = ru ? "Не сейчас" : "Not now";
+  return texts;
+}
+
+std::string notification_action_label(Language language) {
+  return language == Language::Russian ? "Открыть" : "Open";
+}
+
+}  // namespace oru::permissions

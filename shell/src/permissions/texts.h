@@ -1,0 +1,34 @@
+#pragma once
+// The bar's words, in Russian or English by the same rule as the splash page: a preferred
+// language tag that begins with "ru" (in any case) gives Russian, any other English.
+#include <string>
+#include <string_view>
+
+#include "permissions/decision.h"
+#include "url/url.h"
+
+namespace oru::permissions {
+
+enum class Language { Russian, English };
+
+Language language_for_tag(std::string_view tag);
+
+struct BarTexts {
+  std::string message;  // who asks for what
+  std::string allow;
+  std::string block;
+  std::string not_now;  // the close button's name
+};
+
+// `origin` is the requesting origin's address (its scheme, host and port count).
+BarTexts bar_texts(Language language, AskableKind kind, const url::Url& origin);
+
+// The origin as people read it: scheme, the host in its Unicode form and a port other than the
+// scheme's default. Where the Unicode form differs from the ASCII one, the ASCII form follows in
+// parentheses, so that a look-alike name is not taken for another.
+std::string origin_for_people(const url::Url& origin);
+
+// The label of the notification's default action ("open the program's window").
+std::string notification_action_label(Language language);
+
+}  // namespace oru::permissions

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "../window_state/temp_folder.h"
+#include "permissions/answers.h"
+
+namespace oru::permissions {
+namespace {
+
+using window_state::testing::read_text;
+using window_state::testing::TempFolder;
+using window_state::testing::write_text;
+
+constexpr const char* kSite = "https://ludora.example";
+constexpr const char* kLocalSite = "http://127.0.0.1:8280";
+
+const AnswerMap kTwoOrigins = {
+    {{kLocalSite, AskableKind::Notifications}, Answer::Allow},
+    {{kSite, AskableKind::Notifications}, Answer::Block},
+    {{kSite, AskableKind::Geolocation}, Answer::Allow},
+};
+
+constexpr const char* kTwoOriginsText =
+    "{\n"
+    "  \"version\": 1,\n"
+    "  \"origins\": {\n"
+    "    \"http://127.0.0.1:8280\": {\n"
+    "      \"notifications\": \"allow\"\n"
+    "    },\n"
+    "    \"https://ludora.example\": {\n"
+    "      \"notifications\": \"block\",\n"
+    "      \"geolocation\": \"allow\"\n"
+    "    }\n"
+    "  }\n"
+    "}\n";
+
+TEST(AnswerFile, ExactLayout) {
+  EXPECT_EQ(encode_answers({}), "{\n  \"version\": 1,\n  \"origins\": {}\n}\n");
+  EXPECT_EQ(encode_answers(kTwoOrigins), kTwoOriginsText);
+}
+
+TEST(AnswerFile, ReadsWhatItWrites) {
+  for (const AnswerMap& answers : {AnswerMap{}, kTwoOrigins}) {
+    const auto decoded = decode_answers(encode_answers(answers));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, answers);
+  }
+  // White space is free; the order of members is not fixed.
+  const auto compact = decode_answers(
+      R"({"origins":{"https://ludora.example":{"geolocation":"allow","notifications":"block"}},"version":1})"
+      " \n\t");
+  ASSERT_TRUE(compact);
+  EXPECT_EQ(compact->size(), 2u);
+  EXPECT_EQ(remembered(*compact, {kSite, AskableKind::Notifications}), Remembered::Block);
+  EXPECT_EQ(remembered(*compact, {kSite, AskableKind::Geolocation}), Remembered::Allow);
+  EXPECT_EQ(remembered(*compact, {kLocalSite, AskableKind::Geolocation}), Remembered::Nothing);
+}
+
+TEST(AnswerFile, RefusesEverythingElse) {
+  const char* const junk[] = {
+      "",
+      "   ",
+      "null",
+      "[]",
+      "{}",
+      "\xEF\xBB\xBF{\"version\": 1, \"origins\": {}}",  // a byte-order mark is no white space
+      R"({"version": 1})",
+      R"({"origins": {}})",
+      R"({"version": 2, "origins": {}})",
+      R"({"version": 1.0, "origins": {}})",
+      R"({"version": "1", "origins": {}})",
+      R"({"version": -1, "origins": {}})",
+      R"({"version": 1, "origins": []})",
+      R"({"version": 1, "origins": {}, "extra": 0})",
+      R"({"version": 1, "version": 1, "origins": {}})",
+      R"({"version": 1, "origins": {}} x)",
+      R"({"version": 1, "origins": {}}{})",
+      R"({"version": 1, "origins": {"https://a.example": {}}})",
+      R"({"version": 1, "origins": {"https://a.example": {"camera": "allow"}}})",
+      R"({"version": 1, "origins": {"https://a.example": {"notifications": "ask"}}})",
+      R"({"version": 1, "origins": {"https://a.example": {"notifications": true}}})",
+      R"({"version": 1, "origins": {"https://a.example": {"notifications": "allow", "notifications": "block"}}})",
+      R"({"version": 1, "origins": {"https://a.example": {"notifications": "allow"}, "https://a.example": {"geolocation": "allow"}}})",
+      R"({"version": 1, "origins": {"https://a.example/": {"notifications": "allow"}}})",
+      R"({"version": 1, "origins": {"https://A.example": {"notifications": "allow"}}})",
+      R"({"version": 1, "origins": {"https://a.example:443": {"notifications": "allow"}}})",
+      R"({"version": 1, "origins": {"app://localhost": {"notifications": "allow"}}})",
+      R"({"version": 1, "origins": {"null": {"notifications": "allow"}}})",
+      R"({"version": 1, "origins": {"ftp://a.example": {"notifications": "allow"}}})",
+      R"({"version": 1, "origins": {"https://a.example": {"notifications": "allow"}})",
+  };
+  for (const char* text : junk) EXPECT_FALSE(decode_answers(text)) << text;
+}
+
+TEST(AnswerFile, LoadTreatsBadFilesAsEmpty) {
+  TempFolder folder;
+  const auto file = folder.path / std::string(kAnswerFileName);
+  EXPECT_TRUE(load_answers(file).empty());  // missing
+
+  write_text(file, kTwoOriginsText);
+  EXPECT_EQ(load_answers(file), kTwoOrigins);
+
+  write_text(file, "\x01\x02 junk \xFF");
+  EXPECT_TRUE(load_answers(file).empty());
+
+  // A valid document padded past the limit with white space is still refused, unread.
+  std::string huge = kTwoOriginsText;
+  huge.resize(kMaxAnswerFileBytes + 1, ' ');
+  write_text(file, huge);
+  EXPECT_TRUE(load_answers(file).empty());
+
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  EXPECT_TRUE(load_answers(file).empty());
+  std::filesystem::remove(file);
+
+  write_text(folder.path / "elsewhere", kTwoOriginsText);
+  std::filesystem::create_symlink(folder.path / "elsewhere", file);
+  EXPECT_TRUE(load_answers(file).empty());
+}
+
+TEST(AnswerWriter, WritesTheNewestAnswersAndReplacesALink) {
+  TempFolder folder;
+  const auto file = folder.path / "data" / std::string(kAnswerFileName);
+  AnswerWriter writer(file);
+  ASSERT_TRUE(writer.flush());  // nothing offered: nothing written
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  writer.offer({});
+  writer.offer(kTwoOrigins);
+  ASSERT_TRUE(writer.flush());
+  EXPECT_EQ(read_text(file), kTwoOriginsText);
+
+  // A link in the file's place is replaced by the file; what it pointed at stays untouched.
+  std::filesystem::remove(file);
+  write_text(folder.path / "elsewhere", "other");
+  std::filesystem::create_symlink(folder.path / "elsewhere", file);
+  writer.offer({});
+  ASSERT_TRUE(writer.flush());
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(read_text(file), encode_answers({}));
+  EXPECT_EQ(read_text(folder.path / "elsewhere"), "other");
+}
+
+TEST(AnswerWriter, AFolderInTheFilesPlaceFailsAndIsTriedAgain) {
+  TempFolder folder;
+  const auto file = folder.path / std::string(kAnswerFileName);
+  std::filesystem::create_directory(file);
+  AnswerWriter writer(file);
+  writer.offer(kTwoOrigins);
+  EXPECT_FALSE(writer.flush());
+  EXPECT_TRUE(std::filesystem::is_directory(file));
+  std::filesystem::remove(file);
+  ASSERT_TRUE(writer.flush());
+  EXPECT_EQ(load_answers(file), kTwoOrigins);
+}
+
+TEST(AnswerWriter, FlushesFromSeveralThreadsEndWithTheNewest) {
+  TempFolder folder;
+  const auto file = folder.path / std::string(kAnswerFileName);
+  AnswerWriter writer(file);
+  std::vector<std::thread> flushers;
+  for (int i = 0; i < 8; ++i) {
+    writer.offer(i % 2 ? kTwoOrigins : AnswerMap{});
+    flushers.emplace_back([&writer] { (void)writer.flush(); });
+  }
+  writer.offer(kTwoOrigins);
+  for (auto& t : flushers) t.join();
+  ASSERT_TRUE(writer.flush());
+  EXPECT_EQ(load_answers(file), kTwoOrigins);
+  EXPECT_EQ(window_state::testing::names_in(folder.path), std::set<std::string>{std::string(kAnswerFileName)});
+}
+
+}  // namespace
+}  // namespace oru::permissions

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "permissions/prompt_queue.h"
+
+namespace oru::permissions {
+namespace {
+
+const AnswerKey kSiteNotifications{"https://ludora.example", AskableKind::Notifications};
+const AnswerKey kSiteLocation{"https://ludora.example", AskableKind::Geolocation};
+const AnswerKey kOtherNotifications{"https://other.example", AskableKind::Notifications};
+
+TEST(PromptQueue, ABurstOfOneQuestionMakesOneBar) {
+  PromptQueue queue;
+  EXPECT_EQ(queue.add(kSiteNotifications), PromptQueue::Added::ShowNow);
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(queue.add(kSiteNotifications), PromptQueue::Added::Joined);
+  ASSERT_NE(queue.shown(), nullptr);
+  EXPECT_EQ(*queue.shown(), kSiteNotifications);
+  EXPECT_EQ(queue.answered(), std::nullopt);
+  EXPECT_EQ(queue.shown(), nullptr);
+  // Asked again after the answer: a new bar.
+  EXPECT_EQ(queue.add(kSiteNotifications), PromptQueue::Added::ShowNow);
+}
+
+TEST(PromptQueue, MixedBurstsShowOneBarAfterAnotherInOrder) {
+  PromptQueue queue;
+  const AnswerKey burst[] = {kSiteNotifications, kSiteLocation, kSiteNotifications, kOtherNotifications,
+                             kSiteLocation, kOtherNotifications, kSiteNotifications};
+  const PromptQueue::Added expected[] = {PromptQueue::Added::ShowNow, PromptQueue::Added::Waiting,
+                                         PromptQueue::Added::Joined,  PromptQueue::Added::Waiting,
+                                         PromptQueue::Added::Joined,  PromptQueue::Added::Joined,
+                                         PromptQueue::Added::Joined};
+  for (std::size_t i = 0; i < std::size(burst); ++i) EXPECT_EQ(queue.add(burst[i]), expected[i]) << i;
+  EXPECT_EQ(*queue.shown(), kSiteNotifications);
+  EXPECT_EQ(queue.answered(), kSiteLocation);
+  EXPECT_EQ(queue.add(kSiteLocation), PromptQueue::Added::Joined);
+  EXPECT_EQ(queue.add(kSiteNotifications), PromptQueue::Added::Waiting);  // its bar is gone
+  EXPECT_EQ(queue.answered(), kOtherNotifications);
+  EXPECT_EQ(queue.answered(), kSiteNotifications);
+  EXPECT_EQ(queue.answered(), std::nullopt);
+  EXPECT_EQ(queue.answered(), std::nullopt);  // nothing shown: still nothing
+}
+
+TEST(PromptQueue, AFullQueueRefusesNewQuestions) {
+  PromptQueue queue;
+  for (std::size_t i = 0; i <= kMaxWaitingPrompts; ++i)
+    EXPECT_NE(queue.add({"https://o" + std::to_string(i) + ".example", AskableKind::Geolocation}),
+              PromptQueue::Added::Refused);
+  EXPECT_EQ(queue.add(kSiteNotifications), PromptQueue::Added::Refused);
+  EXPECT_EQ(queue.add({"https://o3.example", AskableKind::Geolocation}), PromptQueue::Added::Joined);
+}
+
+TEST(PromptQueue, APageGoingAwayTakesEveryQuestion) {
+  PromptQueue queue;
+  queue.add(kSiteNotifications);
+  queue.add(kSiteLocation);
+  queue.add(kSiteNotifications);
+  const auto all = queue.take_all();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0], kSiteNotifications);
+  EXPECT_EQ(all[1], kSiteLocation);
+  EXPECT_EQ(queue.shown(), nullptr);
+  EXPECT_TRUE(queue.take_all().empty());
+  EXPECT_EQ(queue.add(kSiteLocation), PromptQueue::Added::ShowNow);
+}
+
+}  // namespace
+}  // namespace oru::permissions

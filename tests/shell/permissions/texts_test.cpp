@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "permissions/texts.h"
+
+namespace oru::permissions {
+namespace {
+
+url::Url address(const char* text) { return *url::parse(text).url; }
+
+TEST(LanguageForTag, TheSplashPagesRule) {
+  const struct {
+    const char* tag;
+    Language language;
+  } cases[] = {
+      {"ru", Language::Russian},    {"ru-RU", Language::Russian}, {"RU", Language::Russian},
+      {"ru_RU.UTF-8", Language::Russian}, {"en-US", Language::English}, {"uk-UA", Language::English},
+      {"de", Language::English},    {"r", Language::English},     {"", Language::English},
+  };
+  for (const auto& c : cases) EXPECT_EQ(language_for_tag(c.tag), c.language) << c.tag;
+}
+
+TEST(OriginForPeople, UnicodeHostWithItsAsciiFormWhereTheyDiffer) {
+  const struct {
+    const char* origin;
+    const char* shown;
+  } cases[] = {
+      {"https://ludora.example", "https://ludora.example"},
+      {"http://127.0.0.1:8280", "http://127.0.0.1:8280"},
+      {"https://xn--80ahunkp.xn--p1ai", "https://лудора.рф (xn--80ahunkp.xn--p1ai)"},
+      {"https://[::1]:8443", "https://[::1]:8443"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(origin_for_people(address(c.origin)), c.shown) << c.origin;
+}
+
+TEST(BarTexts, EachKindInBothLanguages) {
+  const url::Url site = address("https://ludora.example");
+  const struct {
+    Language language;
+    AskableKind kind;
+    BarTexts texts;
+  } cases[] = {
+      {Language::Russian, AskableKind::Notifications,
+       {"https://ludora.example хочет показывать уведомления", "Разрешить", "Блокировать", "Не сейчас"}},
+      {Language::Russian, AskableKind::Geolocation,
+       {"https://ludora.example хочет знать, где вы находитесь", "Разрешить", "Блокировать", "Не сейчас"}},
+      {Language::English, AskableKind::Notifications,
+       {"https://ludora.example wants to show notifications", "Allow", "Block", "Not now"}},
+      {Language::English, AskableKind::Geolocation,
+       {"https://ludora.example wants to know your location", "Allow", "Block", "Not now"}},
+  };
+  for (const auto& c : cases) {
+    const BarTexts texts = bar_texts(c.language, c.kind, site);
+    EXPECT_EQ(texts.message, c.texts.message);
+    EXPECT_EQ(texts.allow, c.texts.allow);
+    EXPECT_EQ(texts.block, c.texts.block);
+    EXPECT_EQ(texts.not_now, c.texts.not_now);
+  }
+  EXPECT_EQ(notification_action_label(Language::Russian), "Открыть");
+  EXPECT_EQ(notification_action_label(Language::English), "Open");
+}
+
+}  // namespace
+}  // namespace oru::permissions
