@@ -3,6 +3,7 @@
 #include "commands/page_commands.h"
 #include "fatal/fatal.h"
 #include "navigation/handlers.h"
+#include "permissions/prompts.h"
 #include "site/site_address.h"
 
 namespace oru {
@@ -33,6 +34,7 @@ Status setup_main_window(const shell::AppHandle& app) {
                                    const std::optional<url::Url>& top_level) {
     return navigation::decide_permission(kind, requester, top_level, site::site_address());
   };
+  builder.handlers.undecided_permission = permissions::undecided_permission_handler(app);
 
   auto created = shell::create_window(app, std::move(builder));
   if (!created) return error(created.error());

@@ -8,6 +8,7 @@
 #include "lib/big_stack.h"
 #include "lib/main_window.h"
 #include "navigation/handlers.h"
+#include "permissions/prompts.h"
 #include "window_state/keeper.h"
 
 namespace oru {
@@ -17,8 +18,12 @@ shell::Builder make_program_builder() {
   builder.extensions.push_back(instance_guard::guard_extension(instance_guard::bring_main_window_forward));
   builder.extensions.push_back(window_state::keeper_extension(window_state::program_keeper_options()));
   builder.extensions.push_back(navigation::browser_opener_extension());
+  builder.extensions.push_back(permissions::prompts_extension());
   builder.command_handler = commands::handle_page_command;
   builder.setup_step = setup_main_window;
+  // A click on a notification brings the window forward as a later start does.
+  builder.notifications = permissions::notification_settings(
+      [](const shell::AppHandle& app) { instance_guard::bring_main_window_forward(app, {}, {}); });
   return builder;
 }
 

@@ -5,9 +5,14 @@
 #include <QThreadPool>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <unordered_map>
 
 #include "window_behaviour/full_screen.h"
@@ -24,6 +29,8 @@ class QWebEngineProfile;
 namespace oru::shell {
 
 class ShellWindow;
+class PromptBarWidget;
+class DesktopNotifications;
 
 struct WindowSlot {
   std::string label;
@@ -56,6 +63,10 @@ struct AppState {
   QWebEngineProfile* profile = nullptr;
   SchemeHandler* scheme_handler = nullptr;
   std::string activation_token;
+  DesktopNotifications* notifications = nullptr;  // owned by the profile
+  // What the program wants the engine to say about notifications, per origin (ASCII
+  // serialisation): applied again when the desktop's notification service comes or goes.
+  std::map<std::string, std::pair<QUrl, PermissionState>> notification_states;
 };
 
 // One window's page: reports what the engine asks and commits to the program's handlers and
@@ -152,6 +163,8 @@ class ShellWindow : public QWidget {
   const std::weak_ptr<WindowSlot>& slot() const { return slot_; }
   FullScreenControl* full_screen() const { return full_screen_; }
   PrintControl* printing() const { return printing_; }
+  PromptBarWidget* prompt_bar() const { return prompt_bar_; }
+  std::shared_ptr<AppState> app_state() const { return app_.lock(); }
   void set_event_sink(std::function<void(const WindowEvent&)> sink) { event_sink_ = std::move(sink); }
 
  protected:
@@ -168,6 +181,7 @@ class ShellWindow : public QWidget {
   ShellPage* page_ = nullptr;
   FullScreenControl* full_screen_ = nullptr;
   PrintControl* printing_ = nullptr;
+  PromptBarWidget* prompt_bar_ = nullptr;
   std::function<void(const WindowEvent&)> event_sink_;
   bool close_asked_ = false;   // the page's beforeunload is running for a close of the user's
   bool page_let_close_ = false;  // the page agreed: the next close event closes
@@ -205,6 +219,36 @@ void hold_error_documents(QWebEnginePage* page);
 
 // Carries out the downloads of one window's page and adds its download strip to the layout.
 void attach_downloads(ShellWindow* window, QBoxLayout* layout);
+
+// The bar of a permission prompt: above the page, never with the keyboard focus.
+class PromptBarWidget : public QFrame {
+ public:
+  explicit PromptBarWidget(QWidget* parent);
+  // Shows the question; a question shown before is dropped without an answer.
+  void ask(const PromptBar& bar, std::function<void(PromptChoice)> chosen);
+  // The page went away: the question shown, if any, is answered PageGone.
+  void page_gone();
+
+ private:
+  void answer(PromptChoice choice);
+
+  QLabel* message_;
+  QPushButton* allow_;
+  QPushButton* block_;
+  QToolButton* close_;
+  std::function<void(PromptChoice)> chosen_;
+};
+
+// Tells the engine `state` for `origin` and `feature` in the profile of `page`.
+void apply_permission_state(QWebEnginePage* page, const QUrl& origin, QWebEnginePage::Feature feature,
+                            PermissionState state);
+
+// Delivers the pages' notifications of `profile` to the desktop (the builder's settings).
+void install_notifications(const AppHandle& app, QWebEngineProfile* profile);
+
+// What the engine is told for a notification permission: a grant waits while the desktop has no
+// notification service, so that the page's notifications get the standard error event.
+void apply_notification_states(AppState& state);
 
 // Connects the page-to-shell bridge of one window's page.
 void attach_bridge(const AppHandle& app, ShellWindow* window);

@@ -87,6 +87,7 @@ QWebEngineProfile* shared_profile(const AppHandle& app, const config::WindowEntr
   policy.extra_headers = c.security.headers;
   s.scheme_handler = new SchemeHandler(std::move(policy), s.profile);
   s.profile->installUrlSchemeHandler("app", s.scheme_handler);
+  if (s.builder.notifications) install_notifications(app, s.profile);
   return s.profile;
 }
 

@@ -86,10 +86,20 @@ using CommandHandler = std::function<bool(const AppHandle&, const CommandRequest
 
 using SetupStep = std::function<Status(const AppHandle&)>;
 
+// The pages' notifications go to the desktop's notification service (Linux: freedesktop
+// Notifications over D-Bus, under the application's name and desktop entry).
+struct NotificationSettings {
+  // The name of the action that clicking a notification runs.
+  std::function<std::string(const AppHandle&)> default_action_label;
+  // A person clicked a notification; the page's click event follows.
+  std::function<void(const AppHandle&)> clicked;
+};
+
 struct Builder {
   std::vector<Extension> extensions;
   CommandHandler command_handler;
   SetupStep setup_step;
+  std::optional<NotificationSettings> notifications;  // none: pages' notifications are not shown
 };
 
 // What the process was started with; the single-instance guard forwards it.
@@ -119,6 +129,13 @@ struct WebViewHandlers {
       permission;
   // Shows a folder (a UTF-8 path) in the desktop's file manager: the download strip's action.
   std::function<void(const std::string&)> open_folder;
+  // A request that `permission` left without a decision, from a frame of origin `requester`
+  // while the top-level frame shows `top_level`. The program answers it with
+  // set_permission_state, at once or later. Optional: without it, or when the requester's
+  // address does not parse, the shell denies the request.
+  std::function<void(const WebViewRef&, PermissionKind, const url::Url& requester,
+                     const std::optional<url::Url>& top_level)>
+      undecided_permission;
 };
 
 struct WindowBuilder {
@@ -126,6 +143,34 @@ struct WindowBuilder {
   std::string start_address;  // serialized absolute address the web view opens first
   WebViewHandlers handlers;
 };
+
+// --- Permission prompts (UI thread) ---------------------------------------------------
+
+// What the engine tells pages about one origin's permission, until the process ends. Setting
+// it settles every request of that origin and kind that waits for an answer. DeniedThisTime
+// denies those and leaves the next request to be asked again.
+enum class PermissionState { Granted, Denied, DeniedThisTime };
+bool set_permission_state(const WebViewRef& webview, const url::Url& origin, PermissionKind kind,
+                          PermissionState state);
+
+struct PromptBar {
+  std::string message;
+  std::string allow;
+  std::string block;
+  std::string not_now;  // the close button's name
+};
+enum class PromptChoice {
+  Allow,
+  Block,
+  NotNow,    // the bar was closed
+  PageGone,  // the page went away (a navigation of the top-level frame)
+};
+// Shows `bar` inside the window, above the page, without taking the keyboard focus from the
+// page; replaces a bar already shown, whose `chosen` is not called. `chosen` runs once.
+bool show_prompt_bar(const WindowRef& window, PromptBar bar, std::function<void(PromptChoice)> chosen);
+
+// The web view's preferred language tag (the language that pages see first).
+std::string preferred_language(const AppHandle& app);
 
 // --- Building and running -------------------------------------------------------------
 
@@ -167,6 +212,7 @@ Result<WindowRef> create_window(const AppHandle& app, WindowBuilder builder);
 std::optional<WindowRef> find_window(const AppHandle& app, std::string_view label);
 std::vector<WindowRef> open_windows(const AppHandle& app);
 std::optional<WindowRef> window_of(const WebViewRef& webview);
+WebViewRef webview_in(const WindowRef& window);
 
 struct Size {
   std::uint32_t width = 0, height = 0;

@@ -9,9 +9,11 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWheelEvent>
+#include <QLocale>
 #include <QWindow>
 #include <cmath>
 
+#include "url/origin.h"
 #include "window_shell/internal.h"
 
 namespace oru::shell {
@@ -35,6 +37,20 @@ PermissionKind kind_of(QWebEnginePage::Feature feature) {
     case QWebEnginePage::MouseLock: return PermissionKind::MouseLock;
   }
   return PermissionKind::Other;
+}
+
+std::optional<QWebEnginePage::Feature> feature_of(PermissionKind kind) {
+  switch (kind) {
+    case PermissionKind::Microphone: return QWebEnginePage::MediaAudioCapture;
+    case PermissionKind::Camera: return QWebEnginePage::MediaVideoCapture;
+    case PermissionKind::MicrophoneAndCamera: return QWebEnginePage::MediaAudioVideoCapture;
+    case PermissionKind::Geolocation: return QWebEnginePage::Geolocation;
+    case PermissionKind::Notifications: return QWebEnginePage::Notifications;
+    case PermissionKind::MouseLock: return QWebEnginePage::MouseLock;
+    case PermissionKind::ScreenCapture:
+    case PermissionKind::Other: break;
+  }
+  return std::nullopt;
 }
 
 // Chromium's own zoom steps, so that page zoom feels as in a browser.
@@ -203,8 +219,13 @@ bool ShellPage::carry_out(const navigation::Action& action) {
 }
 
 void ShellPage::answer_permission(const QUrl& requester, Feature feature) {
-  const PermissionAnswer answer =
-      handlers_->permission(kind_of(feature), parse_engine_url(requester), parse_engine_url(committed_));
+  const auto requester_address = parse_engine_url(requester);
+  const auto top_level = parse_engine_url(committed_);
+  const PermissionAnswer answer = handlers_->permission(kind_of(feature), requester_address, top_level);
+  if (answer == PermissionAnswer::NoDecision && handlers_->undecided_permission && requester_address) {
+    handlers_->undecided_permission(webview_, kind_of(feature), *requester_address, top_level);
+    return;
+  }
   // "No decision" would leave the engine's default, but this engine has none: a request left
   // unanswered stays pending for good. Until the program asks the user, it is a denial.
   setFeaturePermission(requester, feature,
@@ -239,6 +260,9 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  prompt_bar_ = new PromptBarWidget(this);
+  layout->addWidget(prompt_bar_);
   view_ = new QWebEngineView(this);
   page_ = new ShellPage(shared_profile(app, e), WebViewRef{slot},
                         std::make_shared<const WebViewHandlers>(std::move(builder.handlers)), view_);
@@ -254,6 +278,8 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   setAcceptDrops(e.drag_drop_enabled);
   view_->setAcceptDrops(e.drag_drop_enabled);
 
+  // A question of the page that is going away is not the next page's.
+  connect(page_, &QWebEnginePage::loadStarted, prompt_bar_, &PromptBarWidget::page_gone);
   if (app_config(app).global_page_interface) attach_bridge(app, this);
   if (e.zoom_hotkeys_enabled) install_zoom_shortcuts();
   // What a browser gives a page by itself: full screen, clipboard writes, keys, printing, a
@@ -395,6 +421,66 @@ std::vector<WindowRef> open_windows(const AppHandle& app) {
 std::optional<WindowRef> window_of(const WebViewRef& webview) {
   if (!live(webview.slot)) return std::nullopt;
   return WindowRef{webview.slot};
+}
+
+WebViewRef webview_in(const WindowRef& window) { return WebViewRef{window.slot}; }
+
+// --- Permission prompts -------------------------------------------------------------------
+
+void apply_permission_state(QWebEnginePage* page, const QUrl& origin, QWebEnginePage::Feature feature,
+                            PermissionState state) {
+  switch (state) {
+    case PermissionState::Granted:
+      page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionGrantedByUser);
+      return;
+    case PermissionState::Denied:
+      page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+      return;
+    case PermissionState::DeniedThisTime:
+      // The denial settles the waiting requests; the engine then forgets it, so the page sees
+      // "default" again and a later request comes to the program once more.
+      page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+      page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionUnknown);
+      return;
+  }
+}
+
+bool set_permission_state(const WebViewRef& webview, const url::Url& origin, PermissionKind kind,
+                          PermissionState state) {
+  ShellWindow* win = live(webview.slot);
+  const auto feature = feature_of(kind);
+  if (!win || !feature) return false;
+  const QUrl address(QString::fromStdString(url::href(origin)));
+  if (kind != PermissionKind::Notifications) {
+    apply_permission_state(win->page(), address, *feature, state);
+    return true;
+  }
+  const std::shared_ptr<AppState> app = win->app_state();
+  if (!app) return false;
+  const std::string key = url::serialize_origin(url::origin(origin));
+  if (state == PermissionState::DeniedThisTime) {
+    app->notification_states.erase(key);
+    apply_permission_state(win->page(), address, *feature, state);
+  } else {
+    app->notification_states[key] = {address, state};
+    apply_notification_states(*app);
+  }
+  return true;
+}
+
+bool show_prompt_bar(const WindowRef& window, PromptBar bar, std::function<void(PromptChoice)> chosen) {
+  ShellWindow* win = live(window.slot);
+  if (!win) return false;
+  win->prompt_bar()->ask(bar, std::move(chosen));
+  return true;
+}
+
+std::string preferred_language(const AppHandle& app) {
+  if (const QWebEngineProfile* profile = app.state->profile) {
+    const QString first = profile->httpAcceptLanguage().section(',', 0, 0).section(';', 0, 0).trimmed();
+    if (!first.isEmpty()) return first.toStdString();
+  }
+  return QLocale().bcp47Name().toStdString();
 }
 
 // --- Operations -----------------------------------------------------------------------
