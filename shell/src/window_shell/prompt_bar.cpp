@@ -9,7 +9,7 @@ namespace oru::shell {
 namespace {
 // The splash page's colours: background, text and accent.
 constexpr const char* kBarStyle = R"(
-  QFrame#promptBar { background: #24242c; border-bottom: 1px solid #3a3a44; }
+  QFrame#promptBar { background: #24242c; border-bottom: 1px solid #30303a; }
   QLabel { color: #fefefe; font-size: 14px; }
   QPushButton { color: #fefefe; border: none; border-radius: 6px; padding: 6px 16px; font-size: 14px; }
   QPushButton#allow { background: #5f4cfe; }
