@@ -17,7 +17,7 @@ test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb openbox x11-utils xdotool wmctrl xclip imagemagick
-  dbus-daemon at-spi2-core libglib2.0-bin
+  dbus-daemon at-spi2-core libglib2.0-bin python3-dbus python3-gi
   librsvg2-bin desktop-file-utils appstream dpkg-dev file lintian man-db git
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 wine
 )

@@ -25,7 +25,7 @@ window.events = [];
 window.ask = (kind) => kind === 'notifications'
   ? Notification.requestPermission()
   : new Promise((resolve) => navigator.geolocation.getCurrentPosition(
-    () => resolve('position'), (e) => resolve('error ' + e.code)));
+    () => resolve('position'), (e) => resolve('error ' + e.code), { timeout: 1500 }));
 window.notify = (title, options) => {
   const n = new Notification(title, options);
   for (const type of ['show', 'click', 'close', 'error']) n.addEventListener(type, () => events.push(type + ':' + title));
@@ -193,6 +193,259 @@ test('the site asks for notifications: the bar, "Allow", the desktop notificatio
     service.stop();
     bus.stop();
     home.remove();
+  }
+});
+
+test('"Block" is remembered; closing the bar or leaving the page answers "not now" for that request only', async () => {
+  const home = h.makeHome();
+  const bus = await startSessionBus();
+  let run = await start(home, bus);
+  try {
+    // Closed: denied this time, nothing remembered, the next request asks again.
+    await ask(run.page, 'notifications');
+    clickAt(run.win, (await waitForBar(run.win)).close);
+    assert.equal(await answerOf(run.page), 'denied');
+    assert.equal(await run.page.evaluate(() => Notification.permission), 'default');
+    assert.equal(fs.existsSync(answersFile(home)), false);
+
+    // Leaving the page: the bar goes, the request is denied, the next page asks again.
+    await ask(run.page, 'notifications');
+    await waitForBar(run.win);
+    await run.page.evaluate((to) => { location.href = to; }, `${SITE}second`);
+    await h.waitFor(() => !barOnScreen(run.win), { what: 'the bar to go with the page' });
+    const second = await h.mainPage(run.app, (u) => u === `${SITE}second`);
+    await second.waitForFunction(() => typeof window.ask === 'function');
+    await ask(second, 'notifications');
+    const bar = await waitForBar(run.win);
+
+    // Blocked: denied, remembered, and denied at once after a restart.
+    clickAt(run.win, bar.block);
+    assert.equal(await answerOf(second), 'denied');
+    assert.equal(await second.evaluate(() => Notification.permission), 'denied');
+    await h.waitFor(() => fs.existsSync(answersFile(home)) && fs.readFileSync(answersFile(home), 'utf8') === answersText({ notifications: 'block' }),
+      { what: 'the remembered answer in its file' });
+    await h.stopApp(run.app);
+    run = await start(home, bus);
+    assert.equal(await run.page.evaluate(() => Notification.permission), 'denied');
+    await ask(run.page, 'notifications');
+    assert.equal(await answerOf(run.page), 'denied');
+    await noBarFor(run.win, SETTLE_MS);
+  } finally {
+    await h.stopApp(run.app);
+    bus.stop();
+    home.remove();
+  }
+});
+
+test('geolocation goes through the same bar; clipboard reading, a local page and another origin never show one', async () => {
+  const home = h.makeHome();
+  const bus = await startSessionBus();
+  let run = await start(home, bus);
+  try {
+    await ask(run.page, 'geolocation');
+    const bar = await waitForBar(run.win);
+    clickAt(run.win, bar.allow);
+    // Granted: the engine's provider then says what it can deliver (here: no position source).
+    assert.match(await answerOf(run.page), /^(position|error 2|error 3)$/);
+    await h.waitFor(() => fs.existsSync(answersFile(home)) && fs.readFileSync(answersFile(home), 'utf8') === answersText({ geolocation: 'allow' }),
+      { what: 'the remembered answer in its file' });
+
+    // Another origin's frame in the site's page is denied without a bar.
+    const frame = await h.waitFor(() => run.page.frames().find((f) => f.url() === `${OTHER}frame`), { what: 'the other origin\'s frame' });
+    await frame.waitForFunction(() => typeof window.ask === 'function');
+    assert.equal(await frame.evaluate(() => window.ask('geolocation')), 'error 1');
+    assert.equal(await frame.evaluate(() => window.ask('notifications')), 'denied');
+    // Reading the clipboard: this engine decides it from its settings alone and asks nobody.
+    xdotool('windowactivate', '--sync', run.win.id);
+    await h.waitFor(() => run.page.evaluate(() => document.hasFocus()), { what: 'the page to have the focus' });
+    assert.equal(await run.page.evaluate(() => navigator.clipboard.readText().then(() => 'read', (e) => e.name)), 'NotAllowedError');
+    await noBarFor(run.win, SETTLE_MS);
+    await h.stopApp(run.app);
+
+    // The local splash page (the site is down) is denied without a bar.
+    await site.stop();
+    try {
+      const app = await h.startApp(D(), home, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+      run = { app };
+      const splash = await h.mainPage(app, (u) => u.startsWith('app://localhost/'));
+      const win = await h.waitFor(() => h.programWindows(D())[0], { what: 'the window' });
+      assert.equal(await splash.evaluate(() => Notification.requestPermission()), 'denied');
+      assert.equal(await splash.evaluate(() => new Promise((resolve) => navigator.geolocation.getCurrentPosition(
+        () => resolve('position'), (e) => resolve('error ' + e.code)))), 'error 1');
+      await noBarFor(win, SETTLE_MS);
+    } finally {
+      site = await h.startSite(pages);
+    }
+  } finally {
+    await h.stopApp(run.app);
+    bus.stop();
+    home.remove();
+  }
+});
+
+test('a bad file of remembered answers counts as empty and is replaced; a folder in its place leaves the answer for the run', async () => {
+  const cases = {
+    junk: (file) => fs.writeFileSync(file, '{"version": 1, "origins": {"x": 1}} \u0000 junk'),
+    huge: (file) => fs.writeFileSync(file, answersText({ notifications: 'block' }) + ' '.repeat(1024 * 1024)),
+    link: (file) => { fs.writeFileSync(`${file}.target`, answersText({ notifications: 'block' })); fs.symlinkSync(`${file}.target`, file); },
+    folder: (file) => fs.mkdirSync(file),
+  };
+  for (const [name, make] of Object.entries(cases)) {
+    const home = h.makeHome();
+    const file = answersFile(home);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    make(file);
+    const run = await start(home);
+    try {
+      // Nothing remembered could be read: the site is asked.
+      await ask(run.page, 'geolocation');
+      clickAt(run.win, (await waitForBar(run.win)).allow);
+      assert.notEqual(await answerOf(run.page), 'error 1', name);
+      await ask(run.page, 'geolocation');
+      assert.notEqual(await answerOf(run.page), 'error 1', `${name}: the answer holds for the run`);
+      await h.stopApp(run.app);
+      if (name === 'folder') {
+        assert.ok(fs.statSync(file).isDirectory(), 'the folder is left alone');
+      } else {
+        assert.equal(fs.lstatSync(file).isFile(), true, name);
+        assert.equal(fs.readFileSync(file, 'utf8'), answersText({ geolocation: 'allow' }), name);
+      }
+      if (name === 'link') assert.equal(fs.readFileSync(`${file}.target`, 'utf8'), answersText({ notifications: 'block' }));
+      assert.deepEqual(h.programLines(run.app.stderr), [], name);
+    } finally {
+      await h.stopApp(run.app);
+      home.remove();
+    }
+  }
+});
+
+// The program, with the site's notifications allowed before, on `bus`.
+async function startGranted(bus) {
+  const home = h.makeHome();
+  fs.mkdirSync(path.dirname(answersFile(home)), { recursive: true });
+  fs.writeFileSync(answersFile(home), answersText({ notifications: 'allow' }));
+  return { home, ...(await start(home, bus)) };
+}
+
+async function pageEvent(page, event) {
+  await h.waitFor(() => page.evaluate((e) => window.events.includes(e), event), { what: `the page's ${event} event` });
+}
+
+test('a tag replaces the desktop notification, the page\'s close() removes it, the desktop\'s closing reaches the page', async () => {
+  const bus = await startSessionBus();
+  const service = await startNotificationService(bus);
+  const run = await startGranted(bus);
+  try {
+    const first = service.calls.length;
+    await run.page.evaluate(() => window.notify('Ход 1', { tag: 'turn', body: 'Стол 7' }));
+    const one = await service.waitForCall((c) => c.call === 'Notify', { since: first });
+    await pageEvent(run.page, 'show:Ход 1');
+    await run.page.evaluate(() => window.notify('Ход 2', { tag: 'turn', body: 'Стол 7' }));
+    const two = await service.waitForCall((c) => c.call === 'Notify' && c.summary === 'Ход 2', { since: first });
+    assert.equal(two.replaces_id, one.id);
+    await pageEvent(run.page, 'show:Ход 2');
+
+    const beforeClose = service.calls.length;
+    await run.page.evaluate(() => window.lastNotification.close());
+    const closed = await service.waitForCall((c) => c.call === 'CloseNotification', { since: beforeClose });
+    assert.equal(closed.id, two.id);
+
+    await run.page.evaluate(() => window.notify('Приглашение', { body: 'Друг зовёт за стол' }));
+    const invite = await service.waitForCall((c) => c.call === 'Notify' && c.summary === 'Приглашение', { since: first });
+    await pageEvent(run.page, 'show:Приглашение');
+    service.send({ dismiss: invite.id });
+    await pageEvent(run.page, 'close:Приглашение');
+    assert.deepEqual(h.programLines(run.app.stderr), []);
+  } finally {
+    await h.stopApp(run.app);
+    run.home.remove();
+    service.stop();
+    bus.stop();
+  }
+});
+
+test('hostile texts and a huge icon reach the desktop escaped, cut and scaled down', async () => {
+  const bus = await startSessionBus();
+  const service = await startNotificationService(bus);
+  const run = await startGranted(bus);
+  try {
+    const since = service.calls.length;
+    await run.page.evaluate(() => {
+      const canvas = document.createElement('canvas');
+      canvas.width = 4000;
+      canvas.height = 3000;
+      canvas.getContext('2d').fillRect(0, 0, 4000, 3000);
+      window.notify('<b>Ход</b>\nдалее\u0007', { body: '<a href="x">&</a>\u0001\n'.repeat(600 * 1024), icon: canvas.toDataURL() });
+    });
+    const notify = await service.waitForCall((c) => c.call === 'Notify', { since, timeout: 30000 });
+    assert.equal(notify.summary, '<b>Ход</b> далее ');
+    // The first 1000 characters of the page's body, control characters as spaces, escaped.
+    const kept = [...'<a href="x">&</a>\u0001\n'.repeat(60)].slice(0, 1000).join('').replace(/\u0001/g, ' ');
+    const escaped = kept.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+    assert.equal(notify.body, `${escaped}…`);
+    const image = notify.hints['image-data'];
+    assert.ok(image && image.width <= 128 && image.height <= 128 && image.width === 128, JSON.stringify(image));
+    assert.equal(image.bytes, image.stride * image.height);
+    assert.equal(image.channels, 4);
+    await pageEvent(run.page, 'show:<b>Ход</b>\nдалее\u0007');
+  } finally {
+    await h.stopApp(run.app);
+    run.home.remove();
+    service.stop();
+    bus.stop();
+  }
+});
+
+test('with no notification service the page gets the error event and nothing is printed', async () => {
+  const bus = await startSessionBus();
+  // A session bus without the service, then a session bus that cannot be reached.
+  for (const where of [bus, { address: `unix:path=${path.join(bus.dir, 'no-bus')}` }]) {
+    const run = await startGranted(where);
+    try {
+      await run.page.evaluate(() => window.notify('Ваш ход', { body: 'Стол 7' }));
+      await pageEvent(run.page, 'error:Ваш ход');
+      await run.page.evaluate(() => window.notify('Ваш ход 2', { body: 'Стол 7' }));
+      await pageEvent(run.page, 'error:Ваш ход 2');
+      await ask(run.page, 'notifications');
+      assert.equal(await answerOf(run.page), 'denied');
+      await noBarFor(run.win, SETTLE_MS);
+      await h.stopApp(run.app);
+      assert.deepEqual(h.programLines(run.app.stderr), []);
+      // The remembered "Allow" survives the runs without a service.
+      assert.equal(fs.readFileSync(answersFile(run.home), 'utf8'), answersText({ notifications: 'allow' }));
+    } finally {
+      await h.stopApp(run.app);
+      run.home.remove();
+    }
+  }
+  bus.stop();
+});
+
+test('a notification service that never answers holds nothing up; the program delivers again once it answers', async () => {
+  const bus = await startSessionBus();
+  const service = await startNotificationService(bus);
+  const run = await startGranted(bus);
+  try {
+    service.send({ silent: true });
+    await h.waitFor(() => true);
+    const since = service.calls.length;
+    await run.page.evaluate(() => { for (let i = 0; i < 20; ++i) window.notify(`silent ${i}`, { body: 'x' }); });
+    await service.waitForCall((c) => c.call === 'Notify' && c.summary === 'silent 19', { since });
+    // The window still answers at once: a question gets its bar while the service is silent.
+    await ask(run.page, 'geolocation');
+    clickAt(run.win, (await waitForBar(run.win)).block);
+    assert.equal(await answerOf(run.page), 'error 1');
+    assert.equal(await run.page.evaluate(() => window.events.filter((e) => e.startsWith('show:')).length), 0);
+
+    service.send({ silent: false });
+    await run.page.evaluate(() => window.notify('Ваш ход', { body: 'Стол 7' }));
+    await pageEvent(run.page, 'show:Ваш ход');
+    assert.deepEqual(h.programLines(run.app.stderr), []);
+  } finally {
+    await h.stopApp(run.app);
+    run.home.remove();
+    service.stop();
+    bus.stop();
   }
 });
 

@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QFileInfo>
 #include <QImage>
 #include <QPointer>
 #include <QWebEngineNotification>
@@ -59,6 +60,17 @@ constexpr int kMaxIconSide = 128;
 // Notifications kept at once; the oldest is closed when another comes.
 constexpr std::size_t kMaxLiveNotifications = 64;
 
+// The session's bus, if it has one. Without an address in the environment only the bus of the
+// user's session manager is tried, never one started for us (libdbus would otherwise launch a
+// bus of its own for the display).
+QDBusConnection session_bus() {
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return QDBusConnection::sessionBus();
+  const QString user_bus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") || !QFileInfo(user_bus).exists())
+    return QDBusConnection(QStringLiteral("none"));
+  return QDBusConnection::connectToBus(QStringLiteral("unix:path=") + user_bus, QStringLiteral("ludora-session"));
+}
+
 desktop::Image desktop_image(const QImage& icon) {
   QImage image = icon;
   if (image.width() > kMaxIconSide || image.height() > kMaxIconSide)
@@ -93,7 +105,7 @@ class DesktopNotifications : public QObject {
   enum class Service { Unknown, Available, Missing };
 
   DesktopNotifications(const AppHandle& app, QObject* parent)
-      : QObject(parent), app_(app.state), bus_(QDBusConnection::sessionBus()) {
+      : QObject(parent), app_(app.state), bus_(session_bus()) {
     qDBusRegisterMetaType<desktop::Image>();
     if (!bus_.isConnected()) {
       service_ = Service::Missing;
@@ -224,27 +236,65 @@ class DesktopNotifications : public QObject {
     else work();
   }
 
+  // Whether a service runs or can be started, without starting it: a program that merely
+  // starts must not start the desktop's notification daemon.
   void probe() {
     if (probing_) return;
     probing_ = true;
+    ask_bus("NameHasOwner", [this](const QDBusMessage& owner) {
+      if (owner.type() == QDBusMessage::ReplyMessage && owner.arguments().value(0).toBool()) {
+        probing_ = false;
+        set_service(Service::Available);
+        return;
+      }
+      ask_bus("ListActivatableNames", [this](const QDBusMessage& names) {
+        probing_ = false;
+        const bool startable = names.type() == QDBusMessage::ReplyMessage &&
+                               names.arguments().value(0).toStringList().contains(kService);
+        set_service(startable ? Service::Available : Service::Missing);
+      });
+    });
+  }
+
+  void ask_bus(const char* method, std::function<void(const QDBusMessage&)> answered) {
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                       "org.freedesktop.DBus", method);
+    if (QByteArrayView(method) == "NameHasOwner") call << kService;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [answered](QDBusPendingCallWatcher* w) {
+      w->deleteLater();
+      answered(w->reply());
+    });
+  }
+
+  // The service's capabilities, asked once before the first notification (this may start it).
+  void with_capabilities(std::function<void()> work) {
+    if (capabilities_known_) {
+      work();
+      return;
+    }
+    after_capabilities_.push_back(std::move(work));
+    if (after_capabilities_.size() > 1) return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, "GetCapabilities");
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
       w->deleteLater();
-      probing_ = false;
       const QDBusPendingReply<QStringList> reply = *w;
-      if (reply.isError()) {
+      if (reply.isError() && service_is_gone(reply.error())) {
         set_service(Service::Missing);
       } else {
-        body_markup_ = reply.value().contains(QStringLiteral("body-markup"));
-        set_service(Service::Available);
+        // A service that cannot say is sent escaped text: plain text at worst shows the escapes.
+        capabilities_known_ = !reply.isError();
+        body_markup_ = reply.isError() || reply.value().contains(QStringLiteral("body-markup"));
       }
+      for (auto& work : std::exchange(after_capabilities_, {})) work();
     });
   }
 
   void set_service(Service service) {
     const bool changed = service != service_;
     service_ = service;
+    if (service == Service::Missing) capabilities_known_ = false;
     for (auto& work : std::exchange(waiting_, {})) work();
     if (service == Service::Missing) {
       for (Entry& e : entries_)
@@ -256,6 +306,14 @@ class DesktopNotifications : public QObject {
   }
 
   void send(std::uint64_t serial, std::uint32_t replaces, std::optional<desktop::Image> image) {
+    if (!capabilities_known_ && service_ == Service::Available) {
+      with_capabilities([this, serial, replaces, image] { send_now(serial, replaces, image); });
+      return;
+    }
+    send_now(serial, replaces, image);
+  }
+
+  void send_now(std::uint64_t serial, std::uint32_t replaces, std::optional<desktop::Image> image) {
     Entry* entry = find_serial(serial);
     const auto state = app_.lock();
     if (!entry || !state) return;
@@ -303,7 +361,9 @@ class DesktopNotifications : public QObject {
   QDBusConnection bus_;
   Service service_ = Service::Unknown;
   bool probing_ = false;
-  bool body_markup_ = false;
+  bool capabilities_known_ = false;
+  bool body_markup_ = true;  // the service reads the body as markup: escape it
+  std::vector<std::function<void()>> after_capabilities_;
   std::uint64_t last_serial_ = 0;
   std::list<Entry> entries_;  // in the order they came
   std::vector<std::function<void()>> waiting_;  // sends that wait for the first answer about the service
@@ -323,12 +383,12 @@ void apply_notification_states(AppState& state) {
   for (const auto& slot : state.windows)
     if (slot->window) page = slot->window->page();
   if (!page) return;
+  // Without a service (or before the service has answered) a grant would only swallow the page's
+  // notifications: the page is told "not granted" instead, so that each gets its error event.
   const bool no_service =
-      state.notifications && state.notifications->service() == DesktopNotifications::Service::Missing;
+      state.notifications && state.notifications->service() != DesktopNotifications::Service::Available;
   for (const auto& [origin, wanted] : state.notification_states) {
     const auto& [address, permission] = wanted;
-    // Without a service a grant would only swallow the page's notifications: the page is told
-    // "not granted" instead, so that each new Notification gets its error event.
     const PermissionState told =
         no_service && permission == PermissionState::Granted ? PermissionState::DeniedThisTime : permission;
     apply_permission_state(page, address, QWebEnginePage::Notifications, told);

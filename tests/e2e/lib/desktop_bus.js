@@ -39,6 +39,7 @@ async function startSessionBus() {
   });
   return {
     address,
+    dir,
     stop() {
       daemon.kill();
       fs.rmSync(dir, { recursive: true, force: true });
