@@ -283,11 +283,14 @@ test('geolocation goes through the same bar; clipboard reading, a local page and
   }
 });
 
+function linkTarget(file) { return path.join(path.dirname(file), 'answers-elsewhere.json'); }
+
 test('a bad file of remembered answers counts as empty and is replaced; a folder in its place leaves the answer for the run', async () => {
   const cases = {
     junk: (file) => fs.writeFileSync(file, '{"version": 1, "origins": {"x": 1}} \u0000 junk'),
     huge: (file) => fs.writeFileSync(file, answersText({ notifications: 'block' }) + ' '.repeat(1024 * 1024)),
-    link: (file) => { fs.writeFileSync(`${file}.target`, answersText({ notifications: 'block' })); fs.symlinkSync(`${file}.target`, file); },
+    // A link is followed: its answers are kept, and the link is replaced by a file of the program's.
+    link: (file) => { fs.writeFileSync(linkTarget(file), answersText({ notifications: 'block' })); fs.symlinkSync(linkTarget(file), file); },
     folder: (file) => fs.mkdirSync(file),
   };
   for (const [name, make] of Object.entries(cases)) {
@@ -308,9 +311,10 @@ test('a bad file of remembered answers counts as empty and is replaced; a folder
         assert.ok(fs.statSync(file).isDirectory(), 'the folder is left alone');
       } else {
         assert.equal(fs.lstatSync(file).isFile(), true, name);
-        assert.equal(fs.readFileSync(file, 'utf8'), answersText({ geolocation: 'allow' }), name);
+        const kept = name === 'link' ? { notifications: 'block' } : {};
+        assert.equal(fs.readFileSync(file, 'utf8'), answersText({ ...kept, geolocation: 'allow' }), name);
       }
-      if (name === 'link') assert.equal(fs.readFileSync(`${file}.target`, 'utf8'), answersText({ notifications: 'block' }));
+      if (name === 'link') assert.equal(fs.readFileSync(linkTarget(file), 'utf8'), answersText({ notifications: 'block' }));
       assert.deepEqual(h.programLines(run.app.stderr), [], name);
     } finally {
       await h.stopApp(run.app);

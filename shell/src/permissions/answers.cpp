@@ -4,8 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "files/atomic_write.h"
-#include "files/small_file.h"
+#include "files/state_file.h"
 #include "url/origin.h"
 #include "url/url.h"
 
@@ -114,7 +113,9 @@ std::optional<AnswerMap> decode_answers(std::string_view text) {
 }
 
 AnswerMap load_answers(const std::filesystem::path& file) {
-  auto text = files::read_small_file(file, kMaxAnswerFileBytes);
+  // What a run that was killed while saving left beside the file.
+  files::remove_leftover_temporaries(file.parent_path(), file.filename().string());
+  auto text = files::read_state_file(file, kMaxAnswerFileBytes);
   if (!text) return {};
   return decode_answers(*text).value_or(AnswerMap{});
 }
@@ -132,7 +133,7 @@ Status AnswerWriter::flush() {
   std::error_code failure;
   std::filesystem::create_directories(file_.parent_path(), failure);
   if (failure) return error(failure.message());
-  if (const std::error_code written = files::write_file_atomically(file_, newest_)) return error(written.message());
+  if (Status replaced = files::replace_file(file_, newest_); !replaced) return replaced;
   written_ = offered_;
   return success();
 }

@@ -52,8 +52,9 @@ std::string encode_answers(const AnswerMap& answers);
 // space after the object. Anything else gives no map at all.
 std::optional<AnswerMap> decode_answers(std::string_view text);
 
-// The answers in `file`; empty when it is missing, unreadable, not a regular file, too large
-// or not in the format above (the next save replaces it).
+// The answers in `file`; empty when it is missing, unreadable, not a regular file (nor a link to
+// one), too large or not in the format above (the next save replaces it). Temporary files that a
+// killed save left beside it are removed.
 AnswerMap load_answers(const std::filesystem::path& file);
 
 // Writes the newest answers, one write at a time, from whichever thread calls `flush`: the

@@ -2,7 +2,7 @@
 
 #include "config/folders.h"
 #include "window_state/rules.h"
-#include "window_state/state_file.h"
+#include "files/state_file.h"
 
 namespace oru::window_state {
 
@@ -78,7 +78,7 @@ shell::Extension keeper_extension(KeeperOptions options) {
     if (keeper->folder) {
       // Only the first instance gets here (a later one has ended in the guard), so a temporary
       // file of ours in the folder is one that a killed run left behind.
-      remove_leftover_temporaries(*keeper->folder, options.file_name);
+      files::remove_leftover_temporaries(*keeper->folder, options.file_name);
       keeper->state.record_map = load_records(*keeper->folder / options.file_name);
     }
     shell::manage(app, std::move(keeper));

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "window_state/state_file.h"
+#include "files/state_file.h"
 
 namespace oru::window_state {
 namespace {
@@ -172,7 +172,7 @@ bool rect_touches_monitor(PhysicalPosition corner, PhysicalSize size, const Moni
 }
 
 RecordMap load_records(const std::filesystem::path& file) {
-  const Result<std::string> text = read_state_file(file, kMaxStateFileBytes);
+  const Result<std::string> text = files::read_state_file(file, kMaxStateFileBytes);
   if (!text) return {};
   return decode_records(*text).value_or(RecordMap{});
 }
@@ -291,8 +291,8 @@ Status save_all_records(KeeperState& state, std::span<const WindowOps> open_wind
   }
   std::error_code error_code;
   std::filesystem::create_directories(config_folder, error_code);
-  if (error_code) return error("не удалось создать папку " + path_text(config_folder) + ": " + error_code.message());
-  return replace_file(config_folder / state.settings.file_name, encode_records(state.record_map));
+  if (error_code) return error("не удалось создать папку " + files::path_text(config_folder) + ": " + error_code.message());
+  return files::replace_file(config_folder / state.settings.file_name, encode_records(state.record_map));
 }
 
 }  // namespace oru::window_state

@@ -16,9 +16,12 @@ TEST(StartUp, BuilderHoldsTheProgramPartsInOrder) {
   const shell::Builder builder = make_program_builder();
   std::vector<std::string> names;
   for (const auto& ext : builder.extensions) names.push_back(ext.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"single-instance", "window-state", "opener"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"single-instance", "window-state", "opener", "permission-prompts"}));
   EXPECT_TRUE(builder.command_handler);
   EXPECT_TRUE(builder.setup_step);
+  ASSERT_TRUE(builder.notifications);
+  EXPECT_TRUE(builder.notifications->clicked);
+  EXPECT_TRUE(builder.notifications->default_action_label);
 }
 
 TEST(StartUp, ContextThreadHasAnEightMebibyteStack) {

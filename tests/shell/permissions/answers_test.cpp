@@ -116,9 +116,27 @@ TEST(AnswerFile, LoadTreatsBadFilesAsEmpty) {
   EXPECT_TRUE(load_answers(file).empty());
   std::filesystem::remove(file);
 
+  // A link is followed: to a good file it gives its answers, to a bad one none.
   write_text(folder.path / "elsewhere", kTwoOriginsText);
   std::filesystem::create_symlink(folder.path / "elsewhere", file);
+  EXPECT_EQ(load_answers(file), kTwoOrigins);
+  write_text(folder.path / "elsewhere", "junk");
   EXPECT_TRUE(load_answers(file).empty());
+  std::filesystem::remove(file);
+
+  // A FIFO is never waited on.
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_TRUE(load_answers(file).empty());
+}
+
+TEST(AnswerFile, LoadRemovesWhatAKilledSaveLeftBeside) {
+  TempFolder folder;
+  const auto file = folder.path / std::string(kAnswerFileName);
+  write_text(file, kTwoOriginsText);
+  write_text(folder.path / (std::string(kAnswerFileName) + ".a1B2c3"), "half");
+  write_text(folder.path / "Cookies", "the engine's");
+  EXPECT_EQ(load_answers(file), kTwoOrigins);
+  EXPECT_EQ(window_state::testing::names_in(folder.path), (std::set<std::string>{std::string(kAnswerFileName), "Cookies"}));
 }
 
 TEST(AnswerWriter, WritesTheNewestAnswersAndReplacesALink) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fake_window.h"
-#include "window_state/state_file.h"
+#include "files/state_file.h"
 #include "temp_folder.h"
 
 namespace oru::window_state {
@@ -185,7 +185,7 @@ TEST(TemporaryNames, OnlyTheFileNameADotAndSixLettersOrDigits) {
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(is_temporary_name(c.name, FILE_NAME), c.temporary);
+    EXPECT_EQ(files::is_temporary_name(c.name, FILE_NAME), c.temporary);
   }
 }
 
@@ -194,10 +194,10 @@ TEST(LeftoverTemporaries, AStagedFileNeverRenamedIsRemovedAtTheNextStartAndNothi
   const auto target = temp.path / FILE_NAME;
   write_text(target, "{}");
   // The state of the folder after a run that was killed between creating and renaming its file.
-  const Result<StagedFile> staged = stage_file(target, encode_records({{"main", CLOSED_WINDOW}}));
+  const Result<files::StagedFile> staged = files::stage_file(target, encode_records({{"main", CLOSED_WINDOW}}));
   ASSERT_TRUE(staged.ok()) << staged.error();
   const std::string leftover = staged->temporary.filename().string();
-  EXPECT_TRUE(is_temporary_name(leftover, FILE_NAME)) << leftover;
+  EXPECT_TRUE(files::is_temporary_name(leftover, FILE_NAME)) << leftover;
   // What is not a leftover of ours: other names, and things other than regular files.
   for (const char* name : {".window-state.json.bak", ".window-state.json.1234567", "notes.txt.a1B2c3"}) {
     write_text(temp.path / name, "kept");
@@ -205,7 +205,7 @@ TEST(LeftoverTemporaries, AStagedFileNeverRenamedIsRemovedAtTheNextStartAndNothi
   std::filesystem::create_directory(temp.path / ".window-state.json.folder");
   EXPECT_EQ(names_in(temp.path).size(), 6u);
 
-  remove_leftover_temporaries(temp.path, FILE_NAME);
+  files::remove_leftover_temporaries(temp.path, FILE_NAME);
 
   EXPECT_EQ(names_in(temp.path), (std::set<std::string>{FILE_NAME, ".window-state.json.bak", ".window-state.json.1234567",
                                                         "notes.txt.a1B2c3", ".window-state.json.folder"}));
@@ -214,7 +214,7 @@ TEST(LeftoverTemporaries, AStagedFileNeverRenamedIsRemovedAtTheNextStartAndNothi
 
 TEST(LeftoverTemporaries, AMissingFolderIsNoError) {
   TempFolder temp;
-  remove_leftover_temporaries(temp.path / "missing", FILE_NAME);
+  files::remove_leftover_temporaries(temp.path / "missing", FILE_NAME);
   EXPECT_TRUE(names_in(temp.path).empty());
 }
 

@@ -15,7 +15,7 @@
 
 #include "temp_folder.h"
 #include "window_state/rules.h"
-#include "window_state/state_file.h"
+#include "files/state_file.h"
 
 namespace oru::window_state {
 namespace {
@@ -55,7 +55,7 @@ TEST(StateFileOnLinux, OnlyARegularFileIsRead) {
     testing::TempFolder temp;
     const auto file = temp.path / kFileName;
     c.make(file);
-    const Result<std::string> read = read_state_file(file, kMaxStateFileBytes);
+    const Result<std::string> read = files::read_state_file(file, kMaxStateFileBytes);
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(load_records(file), RecordMap{});
   }
@@ -85,7 +85,7 @@ TEST(StateFileOnLinux, AKillBetweenCreatingAndRenamingLeavesALeftoverThatTheNext
   const pid_t child = ::fork();
   if (child == 0) {
     // The new content is on the disk under its temporary name; the process dies before the rename.
-    if (!stage_file(target, "{}").ok()) ::_exit(1);
+    if (!files::stage_file(target, "{}").ok()) ::_exit(1);
     ::kill(::getpid(), SIGKILL);
   }
   int status = 0;
@@ -95,7 +95,7 @@ TEST(StateFileOnLinux, AKillBetweenCreatingAndRenamingLeavesALeftoverThatTheNext
   ASSERT_EQ(after_kill.size(), 2u);
   EXPECT_EQ(load_records(target), kRecords);  // the old file is whole
 
-  remove_leftover_temporaries(temp.path, kFileName);
+  files::remove_leftover_temporaries(temp.path, kFileName);
   EXPECT_EQ(testing::names_in(temp.path), std::set<std::string>{kFileName});
   EXPECT_EQ(load_records(target), kRecords);
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "window_state/state_file.h"
+#include "files/state_file.h"
 
-namespace oru::window_state {
+namespace oru::files {
 namespace {
 
 struct FileDescriptor {
@@ -100,4 +100,4 @@ Status commit_staged_file(const StagedFile& staged) {
   return success();
 }
 
-}  // namespace oru::window_state
+}  // namespace oru::files

@@ -9,9 +9,9 @@
 #endif
 #include <windows.h>
 
-#include "window_state/state_file.h"
+#include "files/state_file.h"
 
-namespace oru::window_state {
+namespace oru::files {
 namespace {
 
 // Tries at most this many temporary names that another writer holds at the same moment.
@@ -117,4 +117,4 @@ Status commit_staged_file(const StagedFile& staged) {
   return success();
 }
 
-}  // namespace oru::window_state
+}  // namespace oru::files

@@ -8,7 +8,7 @@
 
 #include "result/result.h"
 
-namespace oru::window_state {
+namespace oru::files {
 
 // The content of `file` if it is a regular file (or a link to one) of at most `max_bytes`, read
 // in 8 KiB steps. Anything else (missing, a folder, a FIFO, a device, a socket, too large) is an
@@ -40,4 +40,4 @@ void remove_leftover_temporaries(const std::filesystem::path& folder, std::strin
 // A path as UTF-8 text, for messages.
 std::string path_text(const std::filesystem::path& path);
 
-}  // namespace oru::window_state
+}  // namespace oru::files

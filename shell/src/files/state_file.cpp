@@ -1,9 +1,9 @@
-#include "window_state/state_file.h"
+#include "files/state_file.h"
 
 #include <algorithm>
 #include <system_error>
 
-namespace oru::window_state {
+namespace oru::files {
 namespace {
 
 constexpr std::size_t kTemporarySuffixLength = 6;
@@ -48,4 +48,4 @@ std::string path_text(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-}  // namespace oru::window_state
+}  // namespace oru::files
