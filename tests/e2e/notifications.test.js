@@ -8,7 +8,8 @@ const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const h = require('./lib/harness');
-const { startSessionBus, startNotificationService } = require('./lib/desktop_bus');
+const atspi = require('./lib/atspi');
+const { startNotificationService } = require('./lib/notification_service');
 
 const SITE = h.SITE_URL;
 const SITE_ORIGIN = SITE.replace(/\/$/, '');
@@ -63,9 +64,13 @@ function answersText(entries) {
   return `{\n  "version": 1,\n  "origins": {\n    "${SITE_ORIGIN}": {\n${inner}\n    }\n  }\n}\n`;
 }
 
+// A session bus for the runs of one home: it starts no desktop daemon of the machine's, only
+// the accessibility bus through which the test reads the bar's words.
+const startBus = (home) => atspi.startBus(home, { accessibilityOnly: true });
+
 // One run of the program on `bus` (none: the program has no session bus at all).
 async function start(home, bus) {
-  const env = bus ? { DBUS_SESSION_BUS_ADDRESS: bus.address } : {};
+  const env = bus ? bus.env : {};
   const app = await h.startApp(D(), home, { env });
   const page = await h.mainPage(app, (u) => u === SITE);
   await page.waitForFunction(() => typeof window.ask === 'function');
@@ -131,7 +136,7 @@ async function answerOf(page) {
 
 test('the site asks for notifications: the bar, "Allow", the desktop notification, a click, and "granted" after a restart', async () => {
   const home = h.makeHome();
-  const bus = await startSessionBus();
+  const bus = await startBus(home);
   const service = await startNotificationService(bus);
   let run = await start(home, bus);
   try {
@@ -147,6 +152,15 @@ test('the site asks for notifications: the bar, "Allow", the desktop notificatio
       { what: 'the page below the bar' });
     assert.equal(await run.page.evaluate(() => document.hasFocus()), true, 'the page keeps the focus');
     assert.equal(await run.page.evaluate(() => window.answer), null, 'the request waits for the person');
+    // Its words, as a screen reader reads them, and its "Allow" where the screenshot has it.
+    const shown = (role, name) => atspi.find(bus, (n) => n.role === role && n.showing && n.name === name);
+    await h.waitFor(() => shown('label', `${SITE_ORIGIN} хочет показывать уведомления`), { what: 'the bar\'s question' });
+    const allow = shown('push button', 'Разрешить');
+    assert.ok(allow && shown('push button', 'Блокировать') && shown('push button', 'Не сейчас'), 'the bar\'s answers');
+    const at = allow.extents();
+    const origin = h.windowInfo(D(), run.win.id);
+    assert.ok(Math.abs(at.x + at.width / 2 - (origin.x + bar.allow.x)) <= 3 && Math.abs(at.y + at.height / 2 - (origin.y + bar.allow.y)) <= 3,
+      `"Разрешить" at ${JSON.stringify(at)}, the accent colour at ${JSON.stringify(bar.allow)} of ${JSON.stringify(origin)}`);
 
     clickAt(run.win, bar.allow);
     assert.equal(await answerOf(run.page), 'granted');
@@ -198,7 +212,7 @@ test('the site asks for notifications: the bar, "Allow", the desktop notificatio
 
 test('"Block" is remembered; closing the bar or leaving the page answers "not now" for that request only', async () => {
   const home = h.makeHome();
-  const bus = await startSessionBus();
+  const bus = await startBus(home);
   let run = await start(home, bus);
   try {
     // Closed: denied this time, nothing remembered, the next request asks again.
@@ -239,7 +253,7 @@ test('"Block" is remembered; closing the bar or leaving the page answers "not no
 
 test('geolocation goes through the same bar; clipboard reading, a local page and another origin never show one', async () => {
   const home = h.makeHome();
-  const bus = await startSessionBus();
+  const bus = await startBus(home);
   let run = await start(home, bus);
   try {
     await ask(run.page, 'geolocation');
@@ -323,12 +337,12 @@ test('a bad file of remembered answers counts as empty and is replaced; a folder
   }
 });
 
-// The program, with the site's notifications allowed before, on `bus`.
-async function startGranted(bus) {
+// A home where the site's notifications were allowed before.
+function grantedHome() {
   const home = h.makeHome();
   fs.mkdirSync(path.dirname(answersFile(home)), { recursive: true });
   fs.writeFileSync(answersFile(home), answersText({ notifications: 'allow' }));
-  return { home, ...(await start(home, bus)) };
+  return home;
 }
 
 async function pageEvent(page, event) {
@@ -336,9 +350,10 @@ async function pageEvent(page, event) {
 }
 
 test('a tag replaces the desktop notification, the page\'s close() removes it, the desktop\'s closing reaches the page', async () => {
-  const bus = await startSessionBus();
+  const home = grantedHome();
+  const bus = await startBus(home);
   const service = await startNotificationService(bus);
-  const run = await startGranted(bus);
+  const run = await start(home, bus);
   try {
     const first = service.calls.length;
     await run.page.evaluate(() => window.notify('Ход 1', { tag: 'turn', body: 'Стол 7' }));
@@ -362,16 +377,17 @@ test('a tag replaces the desktop notification, the page\'s close() removes it, t
     assert.deepEqual(h.programLines(run.app.stderr), []);
   } finally {
     await h.stopApp(run.app);
-    run.home.remove();
     service.stop();
     bus.stop();
+    home.remove();
   }
 });
 
 test('hostile texts and a huge icon reach the desktop escaped, cut and scaled down', async () => {
-  const bus = await startSessionBus();
+  const home = grantedHome();
+  const bus = await startBus(home);
   const service = await startNotificationService(bus);
-  const run = await startGranted(bus);
+  const run = await start(home, bus);
   try {
     const since = service.calls.length;
     await run.page.evaluate(() => {
@@ -394,41 +410,46 @@ test('hostile texts and a huge icon reach the desktop escaped, cut and scaled do
     await pageEvent(run.page, 'show:<b>Ход</b>\nдалее\u0007');
   } finally {
     await h.stopApp(run.app);
-    run.home.remove();
     service.stop();
     bus.stop();
+    home.remove();
   }
 });
 
 test('with no notification service the page gets the error event and nothing is printed', async () => {
-  const bus = await startSessionBus();
-  // A session bus without the service, then a session bus that cannot be reached.
-  for (const where of [bus, { address: `unix:path=${path.join(bus.dir, 'no-bus')}` }]) {
-    const run = await startGranted(where);
-    try {
-      await run.page.evaluate(() => window.notify('Ваш ход', { body: 'Стол 7' }));
-      await pageEvent(run.page, 'error:Ваш ход');
-      await run.page.evaluate(() => window.notify('Ваш ход 2', { body: 'Стол 7' }));
-      await pageEvent(run.page, 'error:Ваш ход 2');
-      await ask(run.page, 'notifications');
-      assert.equal(await answerOf(run.page), 'denied');
-      await noBarFor(run.win, SETTLE_MS);
-      await h.stopApp(run.app);
-      assert.deepEqual(h.programLines(run.app.stderr), []);
-      // The remembered "Allow" survives the runs without a service.
-      assert.equal(fs.readFileSync(answersFile(run.home), 'utf8'), answersText({ notifications: 'allow' }));
-    } finally {
-      await h.stopApp(run.app);
-      run.home.remove();
+  const home = grantedHome();
+  const bus = await startBus(home);
+  try {
+    // A session bus without the service, then a session bus that cannot be reached.
+    for (const where of [bus, { env: { DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(home.dir, 'no-bus')}` } }]) {
+      const run = await start(home, where);
+      try {
+        await run.page.evaluate(() => window.notify('Ваш ход', { body: 'Стол 7' }));
+        await pageEvent(run.page, 'error:Ваш ход');
+        await run.page.evaluate(() => window.notify('Ваш ход 2', { body: 'Стол 7' }));
+        await pageEvent(run.page, 'error:Ваш ход 2');
+        await ask(run.page, 'notifications');
+        assert.equal(await answerOf(run.page), 'denied');
+        await noBarFor(run.win, SETTLE_MS);
+        await h.stopApp(run.app);
+        assert.deepEqual(h.programLines(run.app.stderr), []);
+        // The remembered "Allow" survives the runs without a service.
+        assert.equal(fs.readFileSync(answersFile(home), 'utf8'), answersText({ notifications: 'allow' }));
+      } finally {
+        await h.stopApp(run.app);
+      }
     }
+  } finally {
+    bus.stop();
+    home.remove();
   }
-  bus.stop();
 });
 
 test('a notification service that never answers holds nothing up; the program delivers again once it answers', async () => {
-  const bus = await startSessionBus();
+  const home = grantedHome();
+  const bus = await startBus(home);
   const service = await startNotificationService(bus);
-  const run = await startGranted(bus);
+  const run = await start(home, bus);
   try {
     service.send({ silent: true });
     await h.waitFor(() => true);
@@ -447,9 +468,9 @@ test('a notification service that never answers holds nothing up; the program de
     assert.deepEqual(h.programLines(run.app.stderr), []);
   } finally {
     await h.stopApp(run.app);
-    run.home.remove();
     service.stop();
     bus.stop();
+    home.remove();
   }
 });
 

@@ -2,13 +2,39 @@
 // Reads the program's own widgets the way a screen reader does: over the AT-SPI accessibility
 // bus of a private D-Bus session (at-spi2-core's bus launcher), with gdbus.
 const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
 const path = require('path');
 
+// A bus that starts nothing on demand but the accessibility bus (no installed desktop daemon).
+function accessibilityOnlyConfig(home) {
+  const services = path.join(home.dir, 'bus-services');
+  fs.mkdirSync(services, { recursive: true });
+  fs.copyFileSync('/usr/share/dbus-1/services/org.a11y.Bus.service', path.join(services, 'org.a11y.Bus.service'));
+  const config = path.join(home.dir, 'session-bus.conf');
+  fs.writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>${services}</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`);
+  return config;
+}
+
 // A private session bus whose accessibility bus lives in the home's runtime folder. `wrapper`
-// runs the bus and every query as the program's user (a bus admits only its own user).
-async function startBus(home, { wrapper = [] } = {}) {
+// runs the bus and every query as the program's user (a bus admits only its own user). With
+// `accessibilityOnly`, the accessibility bus is the only service the bus starts on demand.
+async function startBus(home, { wrapper = [], accessibilityOnly = false } = {}) {
   const runtime = path.join(home.dir, 'run');
-  const command = [...wrapper, 'dbus-daemon', '--session', '--nofork', '--print-address=1'];
+  const config = accessibilityOnly ? `--config-file=${accessibilityOnlyConfig(home)}` : '--session';
+  const command = [...wrapper, 'dbus-daemon', config, '--nofork', '--print-address=1'];
   const daemon = spawn(command[0], command.slice(1), {
     env: { PATH: process.env.PATH, HOME: home.dir, XDG_RUNTIME_DIR: runtime },
     stdio: ['ignore', 'pipe', 'ignore'],
@@ -35,6 +61,7 @@ async function startBus(home, { wrapper = [] } = {}) {
     return gdbus(['--address', a11y, '--dest', dest, '--object-path', object, '--method', method, ...args]);
   };
   return {
+    address,
     // What the program needs to find the bus and to keep its accessibility on.
     env: { DBUS_SESSION_BUS_ADDRESS: address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON: '1' },
     call,

@@ -1,51 +1,8 @@
 'use strict';
-// A private D-Bus session bus for one test file (what dbus-run-session gives), and a recording
-// desktop notification service on it (notification_service.py).
+// A recording desktop notification service (notification_service.py) on a test's session bus.
 const { spawn } = require('child_process');
-const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const readline = require('readline');
-
-// No service folders: nothing is started on demand, so a bus without our service really has no
-// notification service (an installed daemon would otherwise be activated).
-const BUS_CONFIG = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`;
-
-async function startSessionBus() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-bus-'));
-  const config = path.join(dir, 'session.conf');
-  fs.writeFileSync(config, BUS_CONFIG);
-  const daemon = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  const address = await new Promise((resolve, reject) => {
-    let text = '';
-    daemon.stdout.on('data', (d) => {
-      text += d;
-      if (text.includes('\n')) resolve(text.trim());
-    });
-    daemon.once('exit', (code) => reject(new Error(`dbus-daemon ended with ${code}`)));
-  });
-  return {
-    address,
-    dir,
-    stop() {
-      daemon.kill();
-      fs.rmSync(dir, { recursive: true, force: true });
-    },
-  };
-}
 
 // The recording service on `bus`: `calls` holds every Notify and CloseNotification it got, in
 // order; `next(check)` waits for the first call from now on (or already recorded, from
@@ -101,4 +58,4 @@ async function startNotificationService(bus) {
   return service;
 }
 
-module.exports = { startSessionBus, startNotificationService };
+module.exports = { startNotificationService };
