@@ -4,20 +4,17 @@
 // test's own with a recording notification service.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn, execFileSync } = require('child_process');
+const { spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const h = require('./lib/harness');
 const atspi = require('./lib/atspi');
 const { startNotificationService } = require('./lib/notification_service');
+const prompt = require('./lib/prompt_bar');
 
 const SITE = h.SITE_URL;
 const SITE_ORIGIN = SITE.replace(/\/$/, '');
 const OTHER = `http://127.0.0.1:${h.OTHER_PORT}/`;
-// The bar's colours (the splash page's): its background, the "Allow" and the "Block" buttons.
-const BAR = [0x24, 0x24, 0x2c];
-const ALLOW = [0x5f, 0x4c, 0xfe];
-const BLOCK = [0x3a, 0x3a, 0x44];
 // After a sign that a request was answered, how long to watch for a bar that should not come.
 const SETTLE_MS = 1000;
 
@@ -78,36 +75,7 @@ async function start(home, bus) {
   return { app, page, win };
 }
 
-// The window's pixels as X has them (the bar is the program's, outside the page).
-function windowPixels(win) {
-  const info = h.windowInfo(D(), win.id);
-  const raw = execFileSync('import', ['-window', win.id, '-depth', '8', 'rgb:-'],
-    { env: { ...process.env, DISPLAY: D() }, maxBuffer: 64 * 1024 * 1024 });
-  return { width: info.width, height: info.height, at: (x, y) => [...raw.subarray((y * info.width + x) * 3, (y * info.width + x) * 3 + 3)] };
-}
-
-function box(pixels, colour, rows) {
-  let left = Infinity, right = -1, top = Infinity, bottom = -1;
-  for (let y = 0; y < rows; ++y) {
-    for (let x = 0; x < pixels.width; ++x) {
-      const p = pixels.at(x, y);
-      if (p[0] === colour[0] && p[1] === colour[1] && p[2] === colour[2]) {
-        left = Math.min(left, x); right = Math.max(right, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
-      }
-    }
-  }
-  return right < 0 ? null : { left, right, top, bottom, x: Math.round((left + right) / 2), y: Math.round((top + bottom) / 2) };
-}
-
-// The bar as a screenshot shows it: its strip at the top of the window and its two buttons.
-function barOnScreen(win) {
-  const pixels = windowPixels(win);
-  const strip = box(pixels, BAR, 80);
-  const allow = box(pixels, ALLOW, 80);
-  const block = box(pixels, BLOCK, 80);
-  if (!strip || !allow || !block || strip.left !== 0 || strip.top !== 0) return null;
-  return { strip, allow, block, close: { x: Math.round((block.right + pixels.width) / 2), y: block.y } };
-}
+const barOnScreen = (win) => prompt.barOnScreen(D(), win);
 
 async function waitForBar(win) {
   return h.waitFor(() => barOnScreen(win), { what: 'the permission bar' });
@@ -116,7 +84,7 @@ async function waitForBar(win) {
 async function noBarFor(win, ms) {
   const end = Date.now() + ms;
   while (Date.now() < end) {
-    assert.equal(barOnScreen(win), null, 'no permission bar');
+    assert.equal(await barOnScreen(win), null, 'no permission bar');
     await h.sleep(100);
   }
 }
@@ -165,7 +133,7 @@ test('the site asks for notifications: the bar, "Allow", the desktop notificatio
     clickAt(run.win, bar.allow);
     assert.equal(await answerOf(run.page), 'granted');
     assert.equal(await run.page.evaluate(() => Notification.permission), 'granted');
-    await h.waitFor(() => !barOnScreen(run.win), { what: 'the bar to go' });
+    await h.waitFor(async () => !(await barOnScreen(run.win)), { what: 'the bar to go' });
     assert.equal(await run.page.evaluate(() => document.hasFocus()), true, 'a click on the bar leaves the focus in the page');
     await h.waitFor(() => fs.existsSync(answersFile(home)) && fs.readFileSync(answersFile(home), 'utf8') === answersText({ notifications: 'allow' }),
       { what: 'the remembered answer in its file' });
@@ -226,7 +194,7 @@ test('"Block" is remembered; closing the bar or leaving the page answers "not no
     await ask(run.page, 'notifications');
     await waitForBar(run.win);
     await run.page.evaluate((to) => { location.href = to; }, `${SITE}second`);
-    await h.waitFor(() => !barOnScreen(run.win), { what: 'the bar to go with the page' });
+    await h.waitFor(async () => !(await barOnScreen(run.win)), { what: 'the bar to go with the page' });
     const second = await h.mainPage(run.app, (u) => u === `${SITE}second`);
     await second.waitForFunction(() => typeof window.ask === 'function');
     await ask(second, 'notifications');

@@ -58,7 +58,7 @@ constexpr int kCallTimeoutMs = 5000;
 // The engine hands icons of up to 320 pixels; desktops show far smaller ones.
 constexpr int kMaxIconSide = 128;
 // Notifications kept at once; the oldest is closed when another comes.
-constexpr std::size_t kMaxLiveNotifications = 64;
+constexpr std::size_t kMaxLiveNotifications = 256;
 
 // The session's bus, if it has one. Without an address in the environment only the bus of the
 // user's session manager is tried, never one started for us (libdbus would otherwise launch a
@@ -126,7 +126,8 @@ class DesktopNotifications : public QObject {
     QWebEngineNotification* page = notification.release();
     page->setParent(this);
     std::uint32_t replaces = 0;
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    // Only a tag makes a chain: the engine also "matches" two notifications without one.
+    for (auto it = entries_.begin(); it != entries_.end() && !page->tag().isEmpty(); ++it) {
       if (!it->page || !it->page->matches(page)) continue;
       // The same tag: the engine has told the page that the old one closed; the desktop's one
       // is replaced in place, or closed once its number is known.
