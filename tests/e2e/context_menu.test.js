@@ -1,15 +1,16 @@
 'use strict';
 // The page's context menu in the real program, opened with a real right click (XTEST): only the
-// entries that work. The entries are read from a screenshot of the menu's own X window (Qt's
-// accessibility bridge does not list pop-up menus): each entry is one line of text, enabled
-// (dark) or disabled (grey), and separators are lines across the menu. Their order and effect
-// are checked by choosing them with the keyboard.
+// entries that work. Their names are read over the accessibility bus (in Russian, under
+// ru_RU.UTF-8); which are enabled is read from a picture of the menu's own X window (each entry
+// one line of text, dark when enabled, grey when not; separators are lines across the menu).
+// Their effect is checked by choosing them with the keyboard.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const atspi = require('./lib/atspi');
 const h = require('./lib/harness');
 const demo = require('../../demo-site/server.js');
 
@@ -69,16 +70,20 @@ function menuEntries(file) {
 }
 
 async function start(home) {
-  const app = await h.startApp(display.display, home);
+  const bus = await atspi.startBus(home);
+  const app = await h.startApp(display.display, home, { env: bus.env });
+  app.bus = bus;
   let page = await h.mainPage(app, (u) => u.startsWith(h.SITE_URL));
   await page.goto(`${h.SITE_URL}menu`);
   page = await h.mainPage(app, (u) => u === `${h.SITE_URL}menu`);
   const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
     { what: 'the window' });
-  return { app, page, id: win.id };
+  const accessible = await h.waitFor(() => atspi.find(bus, (n) => n.role === 'application'), { what: 'the program on the bus' });
+  return { app, page, id: win.id, accessible };
 }
 
-// Right-clicks the element and gives the menu's entries once it is painted.
+// Right-clicks the element and gives the menu once it is painted: `names`, the entries' names
+// with '|' for a separator, and `entries`, the picture's reading.
 async function openMenu(run, selector) {
   await h.realClick(display.display, run.id, run.page, selector, 3);
   const menu = await h.waitFor(() => h.programWindows(display.display).find((w) => w.id !== run.id),
@@ -93,7 +98,9 @@ async function openMenu(run, selector) {
     entries = now;
     return settled;
   }, { what: `the menu on ${selector} painted` });
-  return entries;
+  const shown = await h.waitFor(() => atspi.popupMenu(run.app.bus, run.accessible), { what: `the menu on ${selector} on the bus` });
+  const names = shown.children().map((n) => (n.role === 'separator' ? '|' : n.name)).join(', ').replace(/, \|, /g, ' | ');
+  return { names, entries };
 }
 
 // A menu holds the keyboard while it is open: real key presses go to it without activating it
@@ -115,7 +122,7 @@ test('each context offers only its working entries, and they do what they say', 
   try {
     // The page: Back (the start page is behind), Forward (nothing ahead, disabled), Reload.
     let menu = await openMenu(run, '#plain');
-    assert.equal(menu, 'E D E');
+    assert.deepEqual(menu, { names: 'Назад, Вперёд, Перезагрузить', entries: 'E D E' });
     seen.length = 0;
     menuKeys('Down', 'Down', 'Return'); // Back, then past Forward to Reload
     await h.waitFor(() => seen.length === 1, { what: 'the reload from the menu' });
@@ -124,36 +131,38 @@ test('each context offers only its working entries, and they do what they say', 
 
     // A link: Copy link address, Save link.
     menu = await openMenu(run, '#link');
-    assert.equal(menu, 'E E');
+    assert.deepEqual(menu, { names: 'Скопировать адрес ссылки, Сохранить ссылку', entries: 'E E' });
     menuKeys('Down', 'Return');
     await h.waitFor(() => clipboard() === `${h.SITE_URL}rules?game=durak`, { what: 'the link address in the clipboard' });
 
     // An image: Copy image, Save image.
     menu = await openMenu(run, '#image');
-    assert.equal(menu, 'E E');
+    assert.deepEqual(menu, { names: 'Скопировать изображение, Сохранить изображение', entries: 'E E' });
     menuKeys('Down', 'Return');
     await h.waitFor(() => clipboard(['-t', 'TARGETS']).split('\n').includes('image/png'), { what: 'the image in the clipboard' });
 
     // Selected text: Copy alone.
     await run.page.evaluate(() => getSelection().selectAllChildren(document.getElementById('text')));
     menu = await openMenu(run, '#text');
-    assert.equal(menu, 'E');
+    assert.deepEqual(menu, { names: 'Копировать', entries: 'E' });
     menuKeys('Down', 'Return');
     await h.waitFor(() => clipboard() === 'Стол 7 свободен', { what: 'the selection in the clipboard' });
 
     // An editable field: Undo, Redo | Cut, Copy, Paste | Select all, enabled as the field allows.
     await run.page.evaluate(() => { getSelection().removeAllRanges(); document.getElementById('field').focus(); });
+    const editing = 'Отменить, Повторить | Вырезать, Копировать, Вставить | Выделить всё';
     menu = await openMenu(run, '#field');
-    assert.equal(menu, 'D D | D D E | E');
+    assert.deepEqual(menu, { names: editing, entries: 'D D | D D E | E' });
     await closeMenu(run);
     await run.page.evaluate(() => document.getElementById('field').select());
     menu = await openMenu(run, '#field');
-    assert.equal(menu, 'D D | E E E | E');
+    assert.deepEqual(menu, { names: editing, entries: 'D D | E E E | E' });
     menuKeys('Down', 'Return'); // the first enabled entry: Cut
     await h.waitFor(() => run.page.evaluate(() => document.getElementById('field').value === ''), { what: 'the field cut' });
     assert.equal(clipboard(), 'Игрок');
   } finally {
     await h.stopApp(run.app);
+    run.app.bus.stop();
     home.remove();
   }
 });

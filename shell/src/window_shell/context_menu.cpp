@@ -66,9 +66,13 @@ void install_context_menu(ShellWindow* window) {
         menu->addSeparator();
         continue;
       }
-      QAction* action = window->page()->action(web_action(item.entry));
+      // An action of the menu's own, named as the engine names the entry: the page's actions
+      // keep their state, and every menu is new to accessibility tools.
+      const QWebEnginePage::WebAction entry = web_action(item.entry);
+      QAction* action = menu->addAction(window->page()->action(entry)->text());
       action->setEnabled(item.enabled);
-      menu->addAction(action);
+      QObject::connect(action, &QAction::triggered, window->page(),
+                       [page = window->page(), entry] { page->triggerAction(entry); });
     }
     menu->popup(view->mapToGlobal(at));
   });
