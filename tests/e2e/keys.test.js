@@ -66,7 +66,7 @@ test('F5 and Ctrl+R reload; Shift+F5 and Ctrl+Shift+R reload past the cache (the
   }
 });
 
-test('Alt+Left, Alt+Right and the mouse\'s back and forward buttons move in history, but not to an entry the policy refuses', async () => {
+test('Alt+Left, Alt+Right and the mouse\'s back and forward buttons move in history, but neither they nor the menu\'s Back go to an entry the policy refuses', async () => {
   const home = h.makeHome();
   const run = await start(home);
   try {
@@ -89,7 +89,12 @@ test('Alt+Left, Alt+Right and the mouse\'s back and forward buttons move in hist
     seen.length = 0;
     h.realKeys(display.display, run.id, 'alt+Left');
     await h.realClick(display.display, run.id, page, '#name', 8);
-    // Both moves are refused: a reload after them is the first request the site sees.
+    // The context menu's Back, its first entry (a pop-up menu holds the keyboard while open).
+    await h.realClick(display.display, run.id, page, '#name', 3);
+    await h.waitFor(() => h.programWindows(display.display).some((w) => w.id !== run.id), { what: 'the context menu' });
+    h.x(display.display, 'xdotool', ['key', 'Down', 'Return']);
+    await h.waitFor(() => h.programWindows(display.display).length === 1, { what: 'the context menu to close' });
+    // The three moves are refused: a reload after them is the first request the site sees.
     h.realKeys(display.display, run.id, 'F5');
     await h.waitFor(() => seen.length > 0, { what: 'the reload' });
     assert.deepEqual(seen.map(([p]) => p), ['/three']);

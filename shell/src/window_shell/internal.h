@@ -189,7 +189,7 @@ class ShellWindow : public QWidget {
 
 // The browser keys and the mouse's history buttons (window_behaviour's rule) of a window.
 void install_browser_keys(ShellWindow* window);
-void carry_out(ShellWindow* window, window_behaviour::BrowserAction action);
+void perform_browser_action(ShellWindow* window, window_behaviour::BrowserAction action);
 
 // Hands the engine's input widget to `filter`, also after the engine replaced it (a new
 // renderer brings a new one).

@@ -53,7 +53,7 @@ class HistoryButtonFilter : public QObject {
     const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
     if (button != Qt::BackButton && button != Qt::ForwardButton) return QObject::eventFilter(watched, event);
     if (type == QEvent::MouseButtonRelease) {
-      carry_out(window_, window_behaviour::action_for_mouse_button(button == Qt::BackButton
+      perform_browser_action(window_, window_behaviour::action_for_mouse_button(button == Qt::BackButton
                                                                        ? window_behaviour::MouseButton::Back
                                                                        : window_behaviour::MouseButton::Forward));
     }
@@ -76,7 +76,7 @@ void move_in_history(ShellWindow* window, int step) {
 
 }  // namespace
 
-void carry_out(ShellWindow* window, BrowserAction action) {
+void perform_browser_action(ShellWindow* window, BrowserAction action) {
   switch (action) {
     case BrowserAction::Reload:
       window->page()->triggerAction(QWebEnginePage::Reload);
@@ -107,7 +107,7 @@ void install_browser_keys(ShellWindow* window) {
     auto* shortcut = new QShortcut(sequence_of(binding.chord), window);
     shortcut->setEnabled(window_behaviour::binding_active(binding, window->full_screen()->page_holds()));
     QObject::connect(shortcut, &QShortcut::activated, window, [window, action = binding.action] {
-      carry_out(window, action);
+      perform_browser_action(window, action);
     });
     QObject::connect(window->full_screen(), &FullScreenControl::page_holds_changed, shortcut,
                      [shortcut, binding](bool page_holds) {
