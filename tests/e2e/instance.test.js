@@ -28,27 +28,7 @@ async function theWindow(pid) {
   }, { what: 'one program window' });
 }
 
-// Another client's window over the program's, with the focus.
-async function startCover() {
-  const title = `cover-${process.pid}-${Date.now()}`;
-  const child = spawn('xmessage', ['-title', title, '-geometry', '1920x1080+0+0', 'another program'], {
-    env: { ...process.env, DISPLAY: D() }, stdio: 'ignore',
-  });
-  const id = await h.waitFor(() => { try { return xdotool('search', '--name', `^${title}$`).split('\n')[0]; } catch { return null; } },
-    { what: 'the covering window' });
-  const cover = {
-    id,
-    focus() {
-      xdotool('windowactivate', '--sync', id);
-      // As if the user had just typed there: a user time later than any request the program may make.
-      h.x(D(), 'xprop', ['-id', id, '-f', '_NET_WM_USER_TIME', '32c', '-set', '_NET_WM_USER_TIME', String(0x7ffffff0)]);
-      return h.waitFor(() => h.activeWindow(D()) === id && h.topWindow(D()) === id, { what: 'the cover to have the focus' });
-    },
-    stop() { child.kill(); },
-  };
-  await cover.focus();
-  return cover;
-}
+const startCover = () => h.startCover(D());
 
 // Records the windows mapped on the display (MapNotify on the root's children).
 function watchMaps() {

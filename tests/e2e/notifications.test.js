@@ -4,7 +4,6 @@
 // test's own with a recording notification service.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const h = require('./lib/harness');
@@ -65,6 +64,13 @@ function answersText(entries) {
 // the accessibility bus through which the test reads the bar's words.
 const startBus = (home) => atspi.startBus(home, { accessibilityOnly: true });
 
+// Waits for the file of remembered answers to hold exactly `entries` of the site.
+async function rememberedInFile(home, entries) {
+  const file = answersFile(home);
+  await h.waitFor(() => fs.existsSync(file) && fs.readFileSync(file, 'utf8') === answersText(entries),
+    { what: `the remembered answers ${JSON.stringify(entries)} in their file` });
+}
+
 // One run of the program on `bus` (none: the program has no session bus at all).
 async function start(home, bus) {
   const env = bus ? bus.env : {};
@@ -94,6 +100,25 @@ function clickAt(win, point) {
   xdotool('mousemove', '--window', win.id, String(point.x), String(point.y), 'click', '1');
 }
 
+// Runs `body` with a home (`granted`: the site's notifications were allowed before), its bus,
+// a recording notification service (`service`) and one run of the program in `c.run` (a body
+// may replace it); ends them all whatever happens.
+async function withRun({ granted = false, service: withService = false } = {}, body) {
+  const home = granted ? grantedHome() : h.makeHome();
+  const bus = await startBus(home);
+  const c = { home, bus, service: null, run: null };
+  try {
+    if (withService) c.service = await startNotificationService(bus);
+    c.run = await start(home, bus);
+    await body(c);
+  } finally {
+    if (c.run) await h.stopApp(c.run.app);
+    if (c.service) c.service.stop();
+    bus.stop();
+    home.remove();
+  }
+}
+
 // Starts a request in the page; its answer lands in window.answer.
 async function ask(page, kind) {
   await page.evaluate((k) => { window.answer = null; window.ask(k).then((a) => { window.answer = a; }); }, kind);
@@ -103,43 +128,39 @@ async function answerOf(page) {
 }
 
 test('the site asks for notifications: the bar, "Allow", the desktop notification, a click, and "granted" after a restart', async () => {
-  const home = h.makeHome();
-  const bus = await startBus(home);
-  const service = await startNotificationService(bus);
-  let run = await start(home, bus);
-  try {
-    assert.equal(await run.page.evaluate(() => Notification.permission), 'default');
-    xdotool('windowactivate', '--sync', run.win.id);
-    await h.waitFor(() => run.page.evaluate(() => document.hasFocus()), { what: 'the page to have the focus' });
-    const heightBefore = await run.page.evaluate(() => window.innerHeight);
-    await ask(run.page, 'notifications');
-    const bar = await waitForBar(run.win);
+  await withRun({ service: true }, async (c) => {
+    const { home, bus, service } = c;
+    assert.equal(await c.run.page.evaluate(() => Notification.permission), 'default');
+    xdotool('windowactivate', '--sync', c.run.win.id);
+    await h.waitFor(() => c.run.page.evaluate(() => document.hasFocus()), { what: 'the page to have the focus' });
+    const heightBefore = await c.run.page.evaluate(() => window.innerHeight);
+    await ask(c.run.page, 'notifications');
+    const bar = await waitForBar(c.run.win);
     // The bar sits above the page, which gets the rest of the window, and takes no focus from it.
     assert.ok(bar.allow.right < bar.block.left && bar.block.right < bar.close.x, JSON.stringify(bar));
-    await h.waitFor(async () => Math.abs(await run.page.evaluate(() => window.innerHeight) - (heightBefore - bar.strip.bottom - 1)) <= 1,
+    await h.waitFor(async () => Math.abs(await c.run.page.evaluate(() => window.innerHeight) - (heightBefore - bar.strip.bottom - 1)) <= 1,
       { what: 'the page below the bar' });
-    assert.equal(await run.page.evaluate(() => document.hasFocus()), true, 'the page keeps the focus');
-    assert.equal(await run.page.evaluate(() => window.answer), null, 'the request waits for the person');
+    assert.equal(await c.run.page.evaluate(() => document.hasFocus()), true, 'the page keeps the focus');
+    assert.equal(await c.run.page.evaluate(() => window.answer), null, 'the request waits for the person');
     // Its words, as a screen reader reads them, and its "Allow" where the screenshot has it.
     const shown = (role, name) => atspi.find(bus, (n) => n.role === role && n.showing && n.name === name);
     await h.waitFor(() => shown('label', `${SITE_ORIGIN} хочет показывать уведомления`), { what: 'the bar\'s question' });
     const allow = shown('push button', 'Разрешить');
     assert.ok(allow && shown('push button', 'Блокировать') && shown('push button', 'Не сейчас'), 'the bar\'s answers');
     const at = allow.extents();
-    const origin = h.windowInfo(D(), run.win.id);
+    const origin = h.windowInfo(D(), c.run.win.id);
     assert.ok(Math.abs(at.x + at.width / 2 - (origin.x + bar.allow.x)) <= 3 && Math.abs(at.y + at.height / 2 - (origin.y + bar.allow.y)) <= 3,
       `"Разрешить" at ${JSON.stringify(at)}, the accent colour at ${JSON.stringify(bar.allow)} of ${JSON.stringify(origin)}`);
 
-    clickAt(run.win, bar.allow);
-    assert.equal(await answerOf(run.page), 'granted');
-    assert.equal(await run.page.evaluate(() => Notification.permission), 'granted');
-    await h.waitFor(async () => !(await barOnScreen(run.win)), { what: 'the bar to go' });
-    assert.equal(await run.page.evaluate(() => document.hasFocus()), true, 'a click on the bar leaves the focus in the page');
-    await h.waitFor(() => fs.existsSync(answersFile(home)) && fs.readFileSync(answersFile(home), 'utf8') === answersText({ notifications: 'allow' }),
-      { what: 'the remembered answer in its file' });
+    clickAt(c.run.win, bar.allow);
+    assert.equal(await answerOf(c.run.page), 'granted');
+    assert.equal(await c.run.page.evaluate(() => Notification.permission), 'granted');
+    await h.waitFor(async () => !(await barOnScreen(c.run.win)), { what: 'the bar to go' });
+    assert.equal(await c.run.page.evaluate(() => document.hasFocus()), true, 'a click on the bar leaves the focus in the page');
+    await rememberedInFile(home, { notifications: 'allow' });
 
     const since = service.calls.length;
-    await run.page.evaluate(() => window.notify('Ваш ход', { body: 'Стол 7' }));
+    await c.run.page.evaluate(() => window.notify('Ваш ход', { body: 'Стол 7' }));
     const notify = await service.waitForCall((c) => c.call === 'Notify', { since });
     assert.equal(notify.summary, 'Ваш ход');
     assert.equal(notify.body, 'Стол 7');
@@ -148,107 +169,92 @@ test('the site asks for notifications: the bar, "Allow", the desktop notificatio
     assert.equal(notify.hints['desktop-entry'], 'com.oru.desktop');
     assert.equal(notify.replaces_id, 0);
     assert.deepEqual(notify.actions, ['default', 'Открыть']);
-    await h.waitFor(() => run.page.evaluate(() => window.events.includes('show:Ваш ход')), { what: 'the page\'s show event' });
+    await h.waitFor(() => c.run.page.evaluate(() => window.events.includes('show:Ваш ход')), { what: 'the page\'s show event' });
 
     // Another program's window over ours has the focus; clicking the notification brings ours forward.
-    const cover = await startCover();
+    const cover = await h.startCover(D());
     try {
       service.send({ invoke: notify.id });
-      await h.waitFor(() => run.page.evaluate(() => window.events.includes('click:Ваш ход')), { what: 'the page\'s click event' });
-      await h.waitFor(() => h.activeWindow(D()) === run.win.id && h.topWindow(D()) === run.win.id,
+      await h.waitFor(() => c.run.page.evaluate(() => window.events.includes('click:Ваш ход')), { what: 'the page\'s click event' });
+      await h.waitFor(() => h.activeWindow(D()) === c.run.win.id && h.topWindow(D()) === c.run.win.id,
         { what: 'the window to come forward' });
       // The desktop closed it after the click: the page hears of that too.
-      await h.waitFor(() => run.page.evaluate(() => window.events.includes('close:Ваш ход')), { what: 'the page\'s close event' });
+      await h.waitFor(() => c.run.page.evaluate(() => window.events.includes('close:Ваш ход')), { what: 'the page\'s close event' });
     } finally {
       cover.stop();
     }
 
-    await h.stopApp(run.app);
-    run = await start(home, bus);
-    assert.equal(await run.page.evaluate(() => Notification.permission), 'granted');
-    await ask(run.page, 'notifications');
-    assert.equal(await answerOf(run.page), 'granted');
-    await noBarFor(run.win, SETTLE_MS);
-    assert.deepEqual(h.programLines(run.app.stderr), []);
-  } finally {
-    await h.stopApp(run.app);
-    service.stop();
-    bus.stop();
-    home.remove();
-  }
+    await h.stopApp(c.run.app);
+    c.run = await start(home, bus);
+    assert.equal(await c.run.page.evaluate(() => Notification.permission), 'granted');
+    await ask(c.run.page, 'notifications');
+    assert.equal(await answerOf(c.run.page), 'granted');
+    await noBarFor(c.run.win, SETTLE_MS);
+    assert.deepEqual(h.programLines(c.run.app.stderr), []);
+  });
 });
 
 test('"Block" is remembered; closing the bar or leaving the page answers "not now" for that request only', async () => {
-  const home = h.makeHome();
-  const bus = await startBus(home);
-  let run = await start(home, bus);
-  try {
+  await withRun({}, async (c) => {
+    const { home, bus } = c;
     // Closed: denied this time, nothing remembered, the next request asks again.
-    await ask(run.page, 'notifications');
-    clickAt(run.win, (await waitForBar(run.win)).close);
-    assert.equal(await answerOf(run.page), 'denied');
-    assert.equal(await run.page.evaluate(() => Notification.permission), 'default');
+    await ask(c.run.page, 'notifications');
+    clickAt(c.run.win, (await waitForBar(c.run.win)).close);
+    assert.equal(await answerOf(c.run.page), 'denied');
+    assert.equal(await c.run.page.evaluate(() => Notification.permission), 'default');
     assert.equal(fs.existsSync(answersFile(home)), false);
 
     // Leaving the page: the bar goes, the request is denied, the next page asks again.
-    await ask(run.page, 'notifications');
-    await waitForBar(run.win);
-    await run.page.evaluate((to) => { location.href = to; }, `${SITE}second`);
-    await h.waitFor(async () => !(await barOnScreen(run.win)), { what: 'the bar to go with the page' });
-    const second = await h.mainPage(run.app, (u) => u === `${SITE}second`);
+    await ask(c.run.page, 'notifications');
+    await waitForBar(c.run.win);
+    await c.run.page.evaluate((to) => { location.href = to; }, `${SITE}second`);
+    await h.waitFor(async () => !(await barOnScreen(c.run.win)), { what: 'the bar to go with the page' });
+    const second = await h.mainPage(c.run.app, (u) => u === `${SITE}second`);
     await second.waitForFunction(() => typeof window.ask === 'function');
     await ask(second, 'notifications');
-    const bar = await waitForBar(run.win);
+    const bar = await waitForBar(c.run.win);
 
     // Blocked: denied, remembered, and denied at once after a restart.
-    clickAt(run.win, bar.block);
+    clickAt(c.run.win, bar.block);
     assert.equal(await answerOf(second), 'denied');
     assert.equal(await second.evaluate(() => Notification.permission), 'denied');
-    await h.waitFor(() => fs.existsSync(answersFile(home)) && fs.readFileSync(answersFile(home), 'utf8') === answersText({ notifications: 'block' }),
-      { what: 'the remembered answer in its file' });
-    await h.stopApp(run.app);
-    run = await start(home, bus);
-    assert.equal(await run.page.evaluate(() => Notification.permission), 'denied');
-    await ask(run.page, 'notifications');
-    assert.equal(await answerOf(run.page), 'denied');
-    await noBarFor(run.win, SETTLE_MS);
-  } finally {
-    await h.stopApp(run.app);
-    bus.stop();
-    home.remove();
-  }
+    await rememberedInFile(home, { notifications: 'block' });
+    await h.stopApp(c.run.app);
+    c.run = await start(home, bus);
+    assert.equal(await c.run.page.evaluate(() => Notification.permission), 'denied');
+    await ask(c.run.page, 'notifications');
+    assert.equal(await answerOf(c.run.page), 'denied');
+    await noBarFor(c.run.win, SETTLE_MS);
+  });
 });
 
 test('geolocation goes through the same bar; clipboard reading, a local page and another origin never show one', async () => {
-  const home = h.makeHome();
-  const bus = await startBus(home);
-  let run = await start(home, bus);
-  try {
-    await ask(run.page, 'geolocation');
-    const bar = await waitForBar(run.win);
-    clickAt(run.win, bar.allow);
+  await withRun({}, async (c) => {
+    const { home, bus } = c;
+    await ask(c.run.page, 'geolocation');
+    const bar = await waitForBar(c.run.win);
+    clickAt(c.run.win, bar.allow);
     // Granted: the engine's provider then says what it can deliver (here: no position source).
-    assert.match(await answerOf(run.page), /^(position|error 2|error 3)$/);
-    await h.waitFor(() => fs.existsSync(answersFile(home)) && fs.readFileSync(answersFile(home), 'utf8') === answersText({ geolocation: 'allow' }),
-      { what: 'the remembered answer in its file' });
+    assert.match(await answerOf(c.run.page), /^(position|error 2|error 3)$/);
+    await rememberedInFile(home, { geolocation: 'allow' });
 
     // Another origin's frame in the site's page is denied without a bar.
-    const frame = await h.waitFor(() => run.page.frames().find((f) => f.url() === `${OTHER}frame`), { what: 'the other origin\'s frame' });
+    const frame = await h.waitFor(() => c.run.page.frames().find((f) => f.url() === `${OTHER}frame`), { what: 'the other origin\'s frame' });
     await frame.waitForFunction(() => typeof window.ask === 'function');
     assert.equal(await frame.evaluate(() => window.ask('geolocation')), 'error 1');
     assert.equal(await frame.evaluate(() => window.ask('notifications')), 'denied');
     // Reading the clipboard: this engine decides it from its settings alone and asks nobody.
-    xdotool('windowactivate', '--sync', run.win.id);
-    await h.waitFor(() => run.page.evaluate(() => document.hasFocus()), { what: 'the page to have the focus' });
-    assert.equal(await run.page.evaluate(() => navigator.clipboard.readText().then(() => 'read', (e) => e.name)), 'NotAllowedError');
-    await noBarFor(run.win, SETTLE_MS);
-    await h.stopApp(run.app);
+    xdotool('windowactivate', '--sync', c.run.win.id);
+    await h.waitFor(() => c.run.page.evaluate(() => document.hasFocus()), { what: 'the page to have the focus' });
+    assert.equal(await c.run.page.evaluate(() => navigator.clipboard.readText().then(() => 'read', (e) => e.name)), 'NotAllowedError');
+    await noBarFor(c.run.win, SETTLE_MS);
+    await h.stopApp(c.run.app);
 
     // The local splash page (the site is down) is denied without a bar.
     await site.stop();
     try {
-      const app = await h.startApp(D(), home, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
-      run = { app };
+      const app = await h.startApp(D(), home, { env: bus.env });
+      c.run = { app };
       const splash = await h.mainPage(app, (u) => u.startsWith('app://localhost/'));
       const win = await h.waitFor(() => h.programWindows(D())[0], { what: 'the window' });
       assert.equal(await splash.evaluate(() => Notification.requestPermission()), 'denied');
@@ -258,11 +264,7 @@ test('geolocation goes through the same bar; clipboard reading, a local page and
     } finally {
       site = await h.startSite(pages);
     }
-  } finally {
-    await h.stopApp(run.app);
-    bus.stop();
-    home.remove();
-  }
+  });
 });
 
 function linkTarget(file) { return path.join(path.dirname(file), 'answers-elsewhere.json'); }
@@ -318,47 +320,36 @@ async function pageEvent(page, event) {
 }
 
 test('a tag replaces the desktop notification, the page\'s close() removes it, the desktop\'s closing reaches the page', async () => {
-  const home = grantedHome();
-  const bus = await startBus(home);
-  const service = await startNotificationService(bus);
-  const run = await start(home, bus);
-  try {
+  await withRun({ granted: true, service: true }, async (c) => {
+    const { service } = c;
     const first = service.calls.length;
-    await run.page.evaluate(() => window.notify('Ход 1', { tag: 'turn', body: 'Стол 7' }));
+    await c.run.page.evaluate(() => window.notify('Ход 1', { tag: 'turn', body: 'Стол 7' }));
     const one = await service.waitForCall((c) => c.call === 'Notify', { since: first });
-    await pageEvent(run.page, 'show:Ход 1');
-    await run.page.evaluate(() => window.notify('Ход 2', { tag: 'turn', body: 'Стол 7' }));
+    await pageEvent(c.run.page, 'show:Ход 1');
+    await c.run.page.evaluate(() => window.notify('Ход 2', { tag: 'turn', body: 'Стол 7' }));
     const two = await service.waitForCall((c) => c.call === 'Notify' && c.summary === 'Ход 2', { since: first });
     assert.equal(two.replaces_id, one.id);
-    await pageEvent(run.page, 'show:Ход 2');
+    await pageEvent(c.run.page, 'show:Ход 2');
 
     const beforeClose = service.calls.length;
-    await run.page.evaluate(() => window.lastNotification.close());
+    await c.run.page.evaluate(() => window.lastNotification.close());
     const closed = await service.waitForCall((c) => c.call === 'CloseNotification', { since: beforeClose });
     assert.equal(closed.id, two.id);
 
-    await run.page.evaluate(() => window.notify('Приглашение', { body: 'Друг зовёт за стол' }));
+    await c.run.page.evaluate(() => window.notify('Приглашение', { body: 'Друг зовёт за стол' }));
     const invite = await service.waitForCall((c) => c.call === 'Notify' && c.summary === 'Приглашение', { since: first });
-    await pageEvent(run.page, 'show:Приглашение');
+    await pageEvent(c.run.page, 'show:Приглашение');
     service.send({ dismiss: invite.id });
-    await pageEvent(run.page, 'close:Приглашение');
-    assert.deepEqual(h.programLines(run.app.stderr), []);
-  } finally {
-    await h.stopApp(run.app);
-    service.stop();
-    bus.stop();
-    home.remove();
-  }
+    await pageEvent(c.run.page, 'close:Приглашение');
+    assert.deepEqual(h.programLines(c.run.app.stderr), []);
+  });
 });
 
 test('hostile texts and a huge icon reach the desktop escaped, cut and scaled down', async () => {
-  const home = grantedHome();
-  const bus = await startBus(home);
-  const service = await startNotificationService(bus);
-  const run = await start(home, bus);
-  try {
+  await withRun({ granted: true, service: true }, async (c) => {
+    const { service } = c;
     const since = service.calls.length;
-    await run.page.evaluate(() => {
+    await c.run.page.evaluate(() => {
       const canvas = document.createElement('canvas');
       canvas.width = 4000;
       canvas.height = 3000;
@@ -375,13 +366,8 @@ test('hostile texts and a huge icon reach the desktop escaped, cut and scaled do
     assert.ok(image && image.width <= 128 && image.height <= 128 && image.width === 128, JSON.stringify(image));
     assert.equal(image.bytes, image.stride * image.height);
     assert.equal(image.channels, 4);
-    await pageEvent(run.page, 'show:<b>Ход</b>\nдалее\u0007');
-  } finally {
-    await h.stopApp(run.app);
-    service.stop();
-    bus.stop();
-    home.remove();
-  }
+    await pageEvent(c.run.page, 'show:<b>Ход</b>\nдалее\u0007');
+  });
 });
 
 test('with no notification service the page gets the error event and nothing is printed', async () => {
@@ -414,44 +400,22 @@ test('with no notification service the page gets the error event and nothing is 
 });
 
 test('a notification service that never answers holds nothing up; the program delivers again once it answers', async () => {
-  const home = grantedHome();
-  const bus = await startBus(home);
-  const service = await startNotificationService(bus);
-  const run = await start(home, bus);
-  try {
+  await withRun({ granted: true, service: true }, async (c) => {
+    const { service } = c;
     service.send({ silent: true });
     await h.waitFor(() => true);
     const since = service.calls.length;
-    await run.page.evaluate(() => { for (let i = 0; i < 20; ++i) window.notify(`silent ${i}`, { body: 'x' }); });
+    await c.run.page.evaluate(() => { for (let i = 0; i < 20; ++i) window.notify(`silent ${i}`, { body: 'x' }); });
     await service.waitForCall((c) => c.call === 'Notify' && c.summary === 'silent 19', { since });
     // The window still answers at once: a question gets its bar while the service is silent.
-    await ask(run.page, 'geolocation');
-    clickAt(run.win, (await waitForBar(run.win)).block);
-    assert.equal(await answerOf(run.page), 'error 1');
-    assert.equal(await run.page.evaluate(() => window.events.filter((e) => e.startsWith('show:')).length), 0);
+    await ask(c.run.page, 'geolocation');
+    clickAt(c.run.win, (await waitForBar(c.run.win)).block);
+    assert.equal(await answerOf(c.run.page), 'error 1');
+    assert.equal(await c.run.page.evaluate(() => window.events.filter((e) => e.startsWith('show:')).length), 0);
 
     service.send({ silent: false });
-    await run.page.evaluate(() => window.notify('Ваш ход', { body: 'Стол 7' }));
-    await pageEvent(run.page, 'show:Ваш ход');
-    assert.deepEqual(h.programLines(run.app.stderr), []);
-  } finally {
-    await h.stopApp(run.app);
-    service.stop();
-    bus.stop();
-    home.remove();
-  }
-});
-
-// Another client's window over the program's, with the focus.
-async function startCover() {
-  const title = `cover-${process.pid}-${Date.now()}`;
-  const child = spawn('xmessage', ['-title', title, '-geometry', '1920x1080+0+0', 'another program'], {
-    env: { ...process.env, DISPLAY: D() }, stdio: 'ignore',
+    await c.run.page.evaluate(() => window.notify('Ваш ход', { body: 'Стол 7' }));
+    await pageEvent(c.run.page, 'show:Ваш ход');
+    assert.deepEqual(h.programLines(c.run.app.stderr), []);
   });
-  const id = await h.waitFor(() => { try { return xdotool('search', '--name', `^${title}$`).split('\n')[0]; } catch { return null; } },
-    { what: 'the covering window' });
-  xdotool('windowactivate', '--sync', id);
-  h.x(D(), 'xprop', ['-id', id, '-f', '_NET_WM_USER_TIME', '32c', '-set', '_NET_WM_USER_TIME', String(0x7ffffff0)]);
-  await h.waitFor(() => h.activeWindow(D()) === id && h.topWindow(D()) === id, { what: 'the cover to have the focus' });
-  return { id, stop() { child.kill(); } };
-}
+});

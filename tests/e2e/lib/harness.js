@@ -404,6 +404,29 @@ function iconPixelsOfColour(display, id, rgb) {
   return values.filter((v) => v === argb).length;
 }
 
+// Another client's window over the program's, with the focus; `focus()` gives it the focus again.
+async function startCover(display) {
+  const title = `cover-${process.pid}-${Date.now()}`;
+  const child = spawn('xmessage', ['-title', title, '-geometry', '1920x1080+0+0', 'another program'], {
+    env: { ...process.env, DISPLAY: display }, stdio: 'ignore',
+  });
+  const xdotool = (...args) => x(display, 'xdotool', args).trim();
+  const id = await waitFor(() => { try { return xdotool('search', '--name', `^${title}$`).split('\n')[0]; } catch { return null; } },
+    { what: 'the covering window' });
+  const cover = {
+    id,
+    focus() {
+      xdotool('windowactivate', '--sync', id);
+      // As if the user had just typed there: a user time later than any request the program may make.
+      x(display, 'xprop', ['-id', id, '-f', '_NET_WM_USER_TIME', '32c', '-set', '_NET_WM_USER_TIME', String(0x7ffffff0)]);
+      return waitFor(() => activeWindow(display) === id && topWindow(display) === id, { what: 'the cover to have the focus' });
+    },
+    stop() { child.kill(); },
+  };
+  await cover.focus();
+  return cover;
+}
+
 async function stopApp(app, signal = 'SIGTERM') {
   if (app.browser) await app.browser.disconnect().catch(() => {});
   if (app.bareSession) app.bareSession.close();
@@ -444,3 +467,4 @@ function windowsTitled(display, title) {
 }
 
 Object.assign(module.exports, { realClick, realKeys, windowsTitled });
+module.exports.startCover = startCover;
