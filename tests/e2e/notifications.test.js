@@ -71,10 +71,11 @@ async function rememberedInFile(home, entries) {
     { what: `the remembered answers ${JSON.stringify(entries)} in their file` });
 }
 
-// One run of the program on `bus` (none: the program has no session bus at all).
-async function start(home, bus) {
+// One run of the program on `bus` (none: the program has no session bus at all), in the
+// harness's Russian locale unless `lang` says otherwise.
+async function start(home, bus, lang) {
   const env = bus ? bus.env : {};
-  const app = await h.startApp(D(), home, { env });
+  const app = await h.startApp(D(), home, lang ? { env, lang } : { env });
   const page = await h.mainPage(app, (u) => u === SITE);
   await page.waitForFunction(() => typeof window.ask === 'function');
   const win = await h.waitFor(() => h.programWindows(D())[0], { what: 'the window' });
@@ -103,13 +104,13 @@ function clickAt(win, point) {
 // Runs `body` with a home (`granted`: the site's notifications were allowed before), its bus,
 // a recording notification service (`service`) and one run of the program in `c.run` (a body
 // may replace it); ends them all whatever happens.
-async function withRun({ granted = false, service: withService = false } = {}, body) {
+async function withRun({ granted = false, service: withService = false, lang } = {}, body) {
   const home = granted ? grantedHome() : h.makeHome();
   const bus = await startBus(home);
   const c = { home, bus, service: null, run: null };
   try {
     if (withService) c.service = await startNotificationService(bus);
-    c.run = await start(home, bus);
+    c.run = await start(home, bus, lang);
     await body(c);
   } finally {
     if (c.run) await h.stopApp(c.run.app);
@@ -264,6 +265,17 @@ test('geolocation goes through the same bar; clipboard reading, a local page and
     } finally {
       site = await h.startSite(pages);
     }
+  });
+});
+
+test('under an English locale the bar speaks English, by the splash page\'s rule', async () => {
+  await withRun({ lang: 'en_US.UTF-8' }, async (c) => {
+    await ask(c.run.page, 'geolocation');
+    await waitForBar(c.run.win);
+    const shown = (role, name) => atspi.find(c.bus, (n) => n.role === role && n.showing && n.name === name);
+    await h.waitFor(() => shown('label', `${SITE_ORIGIN} wants to know your location`), { what: 'the bar\'s question' });
+    assert.ok(shown('push button', 'Allow') && shown('push button', 'Block') && shown('push button', 'Not now'), 'the bar\'s answers');
+    assert.match(await c.run.page.evaluate(() => navigator.language), /^en/);
   });
 });
 
