@@ -74,6 +74,15 @@ for (const key of ['ours', 'base', 'trivial', 'micro']) {
   if (!fs.existsSync(BIN[key])) throw new Error(`${BIN[key]} is missing: build the bench preset first`);
 }
 const LOCAL_ROOT = 'app://localhost/';
+// A file the site offers for download, and how many times it was sent.
+const BENCH_FILE = '/bench/file.bin';
+const benchFile = {
+  served: 0,
+  serve(req, res) {
+    res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': 65536 });
+    res.end(Buffer.alloc(65536, 7), () => { benchFile.served += 1; });
+  },
+};
 
 const nowMs = () => performance.timeOrigin + performance.now();
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -365,6 +374,15 @@ async function launch(kind, scenario, record) {
     result.idleCpuByRole = Object.fromEntries(Object.entries(cpu.byRole).map(([k, v]) => [k, v * per10s]));
 
     if (scenario === 'online') {
+      // The same page after one download: ours saved it and shows its strip; the bare engine,
+      // which has no download handler, dropped the same request.
+      await download(session, kind);
+      await sleep(settings.settleMs);
+      const afterDownload = tree.cpuSnapshot(proc.child.pid);
+      await sleep(settings.idleMs);
+      result.idleAfterDownloadCpuMs = tree.cpuBetween(afterDownload, tree.cpuSnapshot(proc.child.pid)).ms * per10s;
+      if (!running(proc)) throw new Error(`ended during the idle window after a download: ${proc.stderr}`);
+
       // The hand-over: the splash page again, its stand-in bridge answering true.
       const answers = await probeSplash(session, kind === 'base', true);
       Object.assign(result, await handOvers(session, answers));
@@ -378,6 +396,25 @@ async function launch(kind, scenario, record) {
     await memory.stop();
     if (devtools) await devtools.browser.disconnect().catch(() => {});
     await closeApp(proc);
+  }
+}
+
+// One download of BENCH_FILE from the page, as a click on a link would start it: done once ours
+// has saved it, or once the server has sent it to the bare engine.
+async function download(session, kind) {
+  const folder = path.join(homes[kind], 'Downloads');
+  fs.rmSync(folder, { recursive: true, force: true });
+  const served = benchFile.served;
+  await session.send('Runtime.evaluate', {
+    expression: `(() => { const a = document.createElement('a'); a.href = ${JSON.stringify(BENCH_FILE)};
+      a.download = 'bench.bin'; document.body.append(a); a.click(); a.remove(); })()`,
+    userGesture: true,
+  });
+  const end = Date.now() + 15000;
+  const done = () => (kind === 'ours' ? fs.existsSync(path.join(folder, 'bench.bin')) : benchFile.served > served);
+  while (!done()) {
+    if (Date.now() > end) throw new Error('the download did not end within 15 s');
+    await sleep(50);
   }
 }
 
@@ -521,7 +558,7 @@ async function main() {
   };
   const online = async (kind, record) => launch(kind, 'online', record);
   const withSite = async (work) => {
-    site = await h.startSite({}, [Number(sitePort)]);
+    site = await h.startSite({ [BENCH_FILE]: benchFile }, [Number(sitePort)]);
     try {
       await work();
     } finally {
@@ -557,6 +594,8 @@ async function main() {
     report.figure('peak private memory (USS) of the process tree, site page', 'MiB', bareSite, s('ours.online.peakUssMiB'), s('base.online.peakUssMiB')),
     report.figure('idle CPU per 10 s, offline countdown', 'ms', `${bareSplash}, stand-in bridge`, s('ours.offline.idleCpuMs'), s('base.offline.idleCpuMs')),
     report.figure('idle CPU per 10 s, static site page', 'ms', bareSite, s('ours.online.idleCpuMs'), s('base.online.idleCpuMs')),
+    report.figure('idle CPU per 10 s, site page after a download (strip shown)', 'ms', `${bareSite}, download dropped`,
+      s('ours.online.idleAfterDownloadCpuMs'), s('base.online.idleAfterDownloadCpuMs')),
     report.figure('splash navigation start → check_site called', 'ms', 'bare engine, stand-in bridge',
       s('ours.online.splashToCallMs'), s('base.online.splashToCallMs')),
     report.figure('check_site in the page: call → answer true', 'ms', 'bare engine, stand-in bridge',

@@ -47,6 +47,7 @@ const pages = {
 <a id="hostile-dots" download="..." href="/files/4">4</a>
 <a id="hostile-bytes" href="/files/bytes">5</a>
 <a id="cut" href="/files/cut">cut</a>
+<a id="big" href="/files/big">big</a>
 <button id="burst">300</button>
 <script>
 function saveBlob(name, bytes) {
@@ -73,6 +74,7 @@ window.later = (ms) => setTimeout(() => saveBlob('later.txt', [108]), ms);
   '/files/3': file('three'),
   '/files/4': file('four'),
   '/files/bytes': file('five', { 'Content-Disposition': rawDisposition([0xff, 0xfe, 0x41, ...Buffer.from('.txt')]) }),
+  '/files/big': file(Buffer.alloc(1024 * 1024, 9), { 'Content-Disposition': 'attachment; filename="big.bin"' }),
   '/files/cut': {
     serve(req, res) {
       cutOff.requests += 1;
@@ -187,20 +189,41 @@ test('a download that the server cuts off never carries its final name and leave
   const home = h.makeHome();
   const site = await h.startSite(pages);
   const folder = path.join(home.dir, 'Downloads');
-  cutOff.requests = 0;
+  Object.assign(cutOff, { requests: 0, first: null });
   const run = await start(home, folder);
   try {
     await run.page.click('#cut');
-    // While it runs: only the temporary name, which the strip does not show as saved.
+    // While it runs: only the temporary folder, with the engine's files inside.
     await h.waitFor(() => cutOff.first && names(folder).length > 0, { what: 'the download to start' });
     await waitForLine(run.bus, /^Загрузка «cut\.bin»: /);
-    // The engine's own intermediate name, if any, extends the temporary one.
-    assert.ok(names(folder).every((n) => n.startsWith('cut.bin.part')), names(folder).join(', '));
+    assert.deepEqual(names(folder), ['cut.bin.part']);
+    assert.ok(fs.statSync(path.join(folder, 'cut.bin.part')).isDirectory());
     cutOff.first.socket.destroy();
     await waitForLine(run.bus, 'Файл «cut.bin» не сохранён: связь с сервером прервалась');
     assert.deepEqual(names(folder), []);
     assert.deepEqual(h.programLines(run.app.stderr), []);
   } finally {
+    await run.stop();
+    await site.stop();
+    home.remove();
+  }
+});
+
+test('quitting while a download runs leaves no partial file', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const folder = path.join(home.dir, 'Downloads');
+  Object.assign(cutOff, { requests: 0, first: null });
+  const run = await start(home, folder);
+  try {
+    await run.page.click('#cut');
+    await waitForLine(run.bus, /^Загрузка «cut\.bin»: /);
+    assert.ok(names(folder).length > 0);
+    assert.deepEqual(await run.stop(), { code: 0, signal: null });
+    assert.deepEqual(names(folder), []);
+    assert.deepEqual(h.programLines(run.app.stderr), []);
+  } finally {
+    cutOff.first?.destroy();
     await run.stop();
     await site.stop();
     home.remove();
@@ -374,6 +397,36 @@ test("the context menu's save entries save through the same path", async () => {
       assert.deepEqual(fs.readFileSync(path.join(folder, name)), bytes);
     }
     assert.deepEqual(names(folder), ['board.png', 'game']);
+    assert.deepEqual(h.programLines(run.app.stderr), []);
+  } finally {
+    await run.stop();
+    await site.stop();
+    home.remove();
+  }
+});
+
+const asRootOnly = { skip: process.getuid() !== 0 && 'needs root to mount a small file system for the program' };
+
+test('a disk that fills during a download: the strip says so and no partial file is left', asRootOnly, async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const folder = path.join(home.dir, 'Downloads');
+  fs.mkdirSync(folder);
+  // The program runs in a mount namespace of its own, where a 256 KiB file system is its
+  // download folder; the test looks into it through the program's /proc root.
+  const wrapper = ['unshare', '--mount', '--propagation', 'private', 'sh', '-c',
+    'mount -t tmpfs -o size=256k tmpfs "$0" && exec "$@"', folder];
+  const run = await start(home, folder, { wrapper });
+  try {
+    const inside = path.join('/proc', String(run.app.child.pid), 'root', folder);
+    await run.page.click('#attachment');
+    await waitForLine(run.bus, 'Сохранено: «rules.txt»');
+    await run.page.click('#big');
+    await waitForLine(run.bus, 'Файл «big.bin» не сохранён: на диске нет места');
+    assert.deepEqual(names(inside), ['rules.txt']);
+    assert.deepEqual(fs.readFileSync(path.join(inside, 'rules.txt')), RULES);
+    assert.deepEqual(names(folder), [], 'nothing written beneath the small file system');
+    assert.equal(await run.page.evaluate(() => document.title), 'Загрузки');
     assert.deepEqual(h.programLines(run.app.stderr), []);
   } finally {
     await run.stop();

@@ -21,13 +21,6 @@ std::error_code last_error() {
 }
 }  // namespace
 
-std::error_code create_new_file(const std::filesystem::path& file) {
-  const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return last_error();
-  CloseHandle(handle);
-  return {};
-}
-
 std::error_code rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
   if (MoveFileExW(from.c_str(), to.c_str(), 0)) return {};

@@ -48,6 +48,9 @@ std::string open_folder_label(Language language);
 std::string strip_name(Language language);  // the strip's name for screen readers
 std::string close_label(Language language);
 
+// A path as UTF-8 text, as the strip shows it and the system opener takes it.
+std::string path_text(const std::filesystem::path& path);
+
 // "512 Б", "1,5 МБ" / "512 B", "1.5 MB".
 std::string size_text(std::uint64_t bytes, Language language);
 

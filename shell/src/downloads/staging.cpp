@@ -23,20 +23,30 @@ Status prepare_folder(const std::filesystem::path& folder, Language language) {
 Result<std::string> reserve_temporary(const std::filesystem::path& folder, std::string_view name, Language language) {
   for (unsigned number = 0; number <= kMaxNumberedNames; ++number) {
     std::string candidate = temporary_file_name(name, number);
-    const std::error_code ec = create_new_file(in_folder(folder, candidate));
-    if (!ec) return candidate;
-    if (ec != std::errc::file_exists) return error(file_error_text(folder, ec, language));
+    const std::filesystem::path path = in_folder(folder, candidate);
+    std::error_code ec, ignored;
+    if (std::filesystem::create_directory(path, ec)) return candidate;
+    // Taken by anything at all (a file, a folder, a link): try the next name.
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) continue;
+    return error(file_error_text(folder, ec ? ec : std::make_error_code(std::errc::io_error), language));
   }
   return error(names_taken_text(language));
 }
 
+std::filesystem::path temporary_folder(const std::filesystem::path& folder, std::string_view temporary) {
+  return in_folder(folder, temporary);
+}
+
 Result<std::string> publish(const std::filesystem::path& folder, std::string_view temporary, std::string_view name,
                             Language language) {
-  const std::filesystem::path from = in_folder(folder, temporary);
+  const std::filesystem::path from = in_folder(in_folder(folder, temporary), name);
   for (unsigned number = 0; number <= kMaxNumberedNames; ++number) {
     std::string candidate = numbered_file_name(name, number);
     const std::error_code ec = rename_without_replacing(from, in_folder(folder, candidate));
-    if (!ec) return candidate;
+    if (!ec) {
+      discard(folder, temporary);
+      return candidate;
+    }
     if (ec != std::errc::file_exists) return error(file_error_text(folder, ec, language));
   }
   return error(names_taken_text(language));
@@ -44,7 +54,8 @@ Result<std::string> publish(const std::filesystem::path& folder, std::string_vie
 
 void discard(const std::filesystem::path& folder, std::string_view temporary) {
   std::error_code ignored;
-  std::filesystem::remove(in_folder(folder, temporary), ignored);
+  // A temporary folder replaced by a link is removed as the link, never followed.
+  std::filesystem::remove_all(in_folder(folder, temporary), ignored);
 }
 
 }  // namespace oru::downloads

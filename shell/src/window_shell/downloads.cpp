@@ -1,8 +1,7 @@
 // Downloads of one window's page: the engine's requests carried out under the rules of the
-// downloads core (gate, safe name, folder, temporary name), and a small strip at the bottom of
+// downloads core (gate, safe name, folder, temporary folder), and a small strip at the bottom of
 // the window that says what happens. The strip never takes the keyboard focus.
 #include <QBoxLayout>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include "downloads/download_folder.h"
 #include "downloads/file_name.h"
 #include "downloads/gate.h"
+#include "downloads/interrupt_reason.h"
 #include "downloads/messages.h"
 #include "downloads/staging.h"
 #include "window_shell/internal.h"
@@ -29,46 +29,6 @@ using downloads::Failure;
 using downloads::Language;
 
 QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-std::string path_utf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-// Chromium's reason for a body shorter than its Content-Length, which Qt 6.4's enumeration lacks.
-constexpr int kContentLengthMismatch = 38;
-
-Failure failure_of(QWebEngineDownloadRequest::DownloadInterruptReason reason) {
-  using R = QWebEngineDownloadRequest;
-  if (static_cast<int>(reason) == kContentLengthMismatch) return Failure::Disconnected;
-  switch (reason) {
-    case R::FileAccessDenied: return Failure::AccessDenied;
-    case R::FileNoSpace: return Failure::NoSpace;
-    case R::FileNameTooLong: return Failure::NameTooLong;
-    case R::FileTooLarge: return Failure::TooLarge;
-    case R::FileVirusInfected:
-    case R::FileBlocked:
-    case R::FileSecurityCheckFailed: return Failure::Blocked;
-    case R::NetworkTimeout: return Failure::NetworkTimeout;
-    case R::NetworkDisconnected:
-    case R::FileTooShort: return Failure::Disconnected;
-    case R::NetworkFailed:
-    case R::NetworkServerDown:
-    case R::NetworkInvalidRequest:
-    case R::ServerUnreachable:
-    case R::ServerCertProblem: return Failure::NetworkFailed;
-    case R::ServerFailed: return Failure::ServerFailed;
-    case R::ServerUnauthorized:
-    case R::ServerForbidden: return Failure::ServerRefused;
-    case R::ServerBadContent: return Failure::NotOnServer;
-    case R::UserCanceled: return Failure::Cancelled;
-    case R::NoReason:
-    case R::FileFailed:
-    case R::FileTransientError:
-    case R::FileHashMismatch: break;
-  }
-  return Failure::FileFailed;
-}
 
 template <typename W>
 W* unfocusable(W* widget) {
@@ -163,7 +123,7 @@ class DownloadStrip : public QFrame {
 
   void show_saved(StripRow& row, const std::string& text, const std::filesystem::path& folder) {
     finish(row, text);
-    connect(row.open_folder, &QPushButton::clicked, this, [this, folder = path_utf8(folder)] {
+    connect(row.open_folder, &QPushButton::clicked, this, [this, folder = downloads::path_text(folder)] {
       if (open_folder_) open_folder_(folder);
     });
     row.open_folder->show();
@@ -214,7 +174,7 @@ struct Running {
   std::string address;
   std::filesystem::path folder;
   std::string name;       // the safe name; the final one may get a number
-  std::string temporary;  // the name the engine writes
+  std::string temporary;  // the temporary folder the engine writes in
   std::shared_ptr<StripRow> row;
   std::optional<Failure> interruption;  // why the engine stopped it, before it was cancelled
 };
@@ -232,7 +192,7 @@ class Downloads : public QObject {
             [this](QWebEngineDownloadRequest* request) { requested(request); });
   }
 
-  // Downloads still running when the window goes leave no temporary file behind.
+  // Downloads still running when the window goes leave no temporary folder behind.
   ~Downloads() override {
     for (auto& [id, running] : running_) {
       if (running.request) {
@@ -267,12 +227,12 @@ class Downloads : public QObject {
     auto temporary = downloads::reserve_temporary(*folder, name, language);
     if (!temporary) return fail(temporary.error());
 
-    auto [it, added] = running_.emplace(request->id(), Running{nullptr, address_text, *folder, name, *temporary, row});
+    auto it = running_.emplace(request->id(), Running{nullptr, address_text, *folder, name, *temporary, row}).first;
     follow(it->second, request);
   }
 
   // The engine starts a download that the connection lost again from the beginning and asks
-  // once more, with a new request of the same id: it goes on under the same temporary name.
+  // once more, with a new request of the same id: it goes on in the same temporary folder.
   void restarted(Running& running, QWebEngineDownloadRequest* request) {
     if (running.request) running.request->disconnect(this);
     follow(running, request);
@@ -280,8 +240,10 @@ class Downloads : public QObject {
 
   void follow(Running& running, QWebEngineDownloadRequest* request) {
     running.request = request;
-    request->setDownloadDirectory(q(path_utf8(running.folder)));
-    request->setDownloadFileName(q(running.temporary));
+    // The engine keeps files of its own beside the download (a ".download" one, also after some
+    // failures): inside the temporary folder they go with it.
+    request->setDownloadDirectory(q(downloads::path_text(downloads::temporary_folder(running.folder, running.temporary))));
+    request->setDownloadFileName(q(running.name));
     auto progress = [this, request] {
       auto it = running_.find(request->id());
       if (it == running_.end() || it->second.request != request) return;
@@ -301,7 +263,7 @@ class Downloads : public QObject {
     connect(request, &QWebEngineDownloadRequest::stateChanged, this, [this, request](auto state) {
       auto it = running_.find(request->id());
       if (state != QWebEngineDownloadRequest::DownloadInterrupted || it == running_.end()) return;
-      it->second.interruption = failure_of(request->interruptReason());
+      it->second.interruption = downloads::failure_of_interrupt_reason(request->interruptReason());
       request->cancel();
     });
     request->accept();
@@ -326,9 +288,11 @@ class Downloads : public QObject {
       return;
     }
     downloads::discard(running.folder, running.temporary);
-    const Failure failure = running.interruption                                                  ? *running.interruption
-                            : request->state() == QWebEngineDownloadRequest::DownloadCancelled ? Failure::Cancelled
-                                                                                                : failure_of(request->interruptReason());
+    // Cancelled by the engine after its interruption, the interruption is the reason.
+    const Failure failure = running.interruption.value_or(
+        downloads::failure_of_interrupt_reason(request->state() == QWebEngineDownloadRequest::DownloadCancelled
+                                                   ? QWebEngineDownloadRequest::UserCanceled
+                                                   : request->interruptReason()));
     strip_->show_failed(*running.row,
                         downloads::failed_text(running.name, downloads::failure_text(failure, language), language));
   }

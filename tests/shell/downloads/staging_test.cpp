@@ -49,20 +49,36 @@ std::set<std::string> names_in(const std::filesystem::path& folder) {
 std::string download(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
   auto temporary = reserve_temporary(folder, name, Language::English);
   EXPECT_TRUE(temporary.ok()) << temporary.error();
-  write_text(utf8_path(folder, *temporary), bytes);
+  write_text(utf8_path(temporary_folder(folder, *temporary), name), bytes);
   auto published = publish(folder, *temporary, name, Language::English);
   EXPECT_TRUE(published.ok()) << published.error();
   return *published;
 }
 
-TEST(Staging, TheTemporaryNameIsNeverTheFinalOne) {
+TEST(Staging, TheTemporaryFolderIsNeverTheFinalName) {
   TempFolder temp;
+  write_text(temp.path / "board.pgn.part", "a file of that name");
   auto first = reserve_temporary(temp.path, "board.pgn", Language::English);
   auto second = reserve_temporary(temp.path, "board.pgn", Language::English);
   ASSERT_TRUE(first.ok() && second.ok());
-  EXPECT_EQ(*first, "board.pgn.part");
-  EXPECT_EQ(*second, "board (1).pgn.part");
-  EXPECT_EQ(names_in(temp.path), (std::set<std::string>{"board.pgn.part", "board (1).pgn.part"}));
+  EXPECT_EQ(*first, "board (1).pgn.part");
+  EXPECT_EQ(*second, "board (2).pgn.part");
+  EXPECT_TRUE(std::filesystem::is_directory(temporary_folder(temp.path, *first)));
+  EXPECT_TRUE(std::filesystem::is_empty(temporary_folder(temp.path, *second)));
+  EXPECT_EQ(read_text(temp.path / "board.pgn.part"), "a file of that name");
+}
+
+TEST(Staging, PublishingMovesTheFileOutAndRemovesTheTemporaryFolder) {
+  TempFolder temp;
+  auto temporary = reserve_temporary(temp.path, "board.pgn", Language::English);
+  ASSERT_TRUE(temporary.ok());
+  write_text(utf8_path(temporary_folder(temp.path, *temporary), "board.pgn"), "1. e4");
+  write_text(utf8_path(temporary_folder(temp.path, *temporary), "board.pgn.download"), "the writer's own");
+  auto published = publish(temp.path, *temporary, "board.pgn", Language::English);
+  ASSERT_TRUE(published.ok()) << published.error();
+  EXPECT_EQ(*published, "board.pgn");
+  EXPECT_EQ(names_in(temp.path), std::set<std::string>{"board.pgn"});
+  EXPECT_EQ(read_text(temp.path / "board.pgn"), "1. e4");
 }
 
 TEST(Staging, ATakenNameGetsTheNextNumberAndNoFileIsReplaced) {
@@ -91,14 +107,28 @@ TEST(Staging, NonAsciiNamesArriveUnchanged) {
   EXPECT_EQ(read_text(utf8_path(temp.path, "партия.pgn")), "1. e4");
 }
 
-TEST(Staging, DiscardRemovesTheTemporaryFileOnly) {
+TEST(Staging, APublishThatFailsKeepsTheTemporaryFolderForDiscard) {
+  TempFolder temp;
+  auto temporary = reserve_temporary(temp.path, "lost.txt", Language::English);
+  ASSERT_TRUE(temporary.ok());
+  // Nothing was written: there is no file to move out.
+  EXPECT_FALSE(publish(temp.path, *temporary, "lost.txt", Language::English).ok());
+  EXPECT_EQ(names_in(temp.path), std::set<std::string>{"lost.txt.part"});
+  discard(temp.path, *temporary);
+  EXPECT_TRUE(names_in(temp.path).empty());
+}
+
+TEST(Staging, DiscardRemovesTheTemporaryFolderWithEverythingInIt) {
   TempFolder temp;
   write_text(temp.path / "keep.txt", "k");
   auto temporary = reserve_temporary(temp.path, "keep.txt", Language::English);
   ASSERT_TRUE(temporary.ok());
+  write_text(utf8_path(temporary_folder(temp.path, *temporary), "keep.txt"), "partial");
+  write_text(utf8_path(temporary_folder(temp.path, *temporary), "keep (1).txt.download"), "the writer's own");
   discard(temp.path, *temporary);
   discard(temp.path, *temporary);  // already gone: no failure
   EXPECT_EQ(names_in(temp.path), std::set<std::string>{"keep.txt"});
+  EXPECT_EQ(read_text(temp.path / "keep.txt"), "k");
 }
 
 TEST(Staging, PrepareFolderCreatesMissingFolders) {
