@@ -99,7 +99,10 @@ class DownloadStrip : public QFrame {
     row->text->setTextFormat(Qt::PlainText);
     row->progress = new QProgressBar(row->widget);
     row->progress->setTextVisible(false);
-    row->progress->setRange(0, 0);
+    // In thousandths, so that large files fit an int; never the busy form, whose animation
+    // would keep the window drawing.
+    row->progress->setRange(0, 1000);
+    row->progress->setValue(0);
     column->addWidget(row->text);
     column->addWidget(row->progress);
     line->addLayout(column, 1);
@@ -114,11 +117,7 @@ class DownloadStrip : public QFrame {
 
   void show_progress(StripRow& row, const std::string& text, qint64 received, qint64 total) {
     row.text->setText(q(text));
-    if (total > 0) {
-      // The bar counts in thousandths so that large files fit an int.
-      row.progress->setRange(0, 1000);
-      row.progress->setValue(static_cast<int>(std::min<qint64>(received, total) * 1000 / total));
-    }
+    if (total > 0) row.progress->setValue(static_cast<int>(std::min<qint64>(received, total) * 1000 / total));
   }
 
   void show_saved(StripRow& row, const std::string& text, const std::filesystem::path& folder) {
@@ -139,10 +138,12 @@ class DownloadStrip : public QFrame {
   }
 
  private:
+  // The outcome shows even when the strip was dismissed while the download ran.
   void finish(StripRow& row, const std::string& text) {
     row.finished = true;
     row.text->setText(q(text));
     row.progress->hide();
+    show();
   }
 
   // Hides the strip and forgets what is over; running downloads stay listed for the next show.
