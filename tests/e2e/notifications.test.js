@@ -208,6 +208,10 @@ test('"Block" is remembered; closing the bar or leaving the page answers "not no
     // Leaving the page: the bar goes, the request is denied, the next page asks again.
     await ask(c.run.page, 'notifications');
     await waitForBar(c.run.win);
+    // A move within the document (history.pushState, a fragment) is no new page: the bar stays.
+    await c.run.page.evaluate(() => { history.pushState({}, '', '/table/7'); location.hash = 'chat'; });
+    await h.sleep(SETTLE_MS);
+    assert.ok(await barOnScreen(c.run.win), 'the bar stays within the document');
     await c.run.page.evaluate((to) => { location.href = to; }, `${SITE}second`);
     await h.waitFor(async () => !(await barOnScreen(c.run.win)), { what: 'the bar to go with the page' });
     const second = await h.mainPage(c.run.app, (u) => u === `${SITE}second`);
