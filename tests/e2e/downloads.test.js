@@ -30,8 +30,6 @@ function rawDisposition(nameBytes) {
   return Buffer.concat([Buffer.from('attachment; filename="'), Buffer.from(nameBytes), Buffer.from('"')]).toString('latin1');
 }
 
-const q = (text) => text.replace(/&/g, '&amp;').replace(/"/g, '&quot;');
-
 // The cut-off download: the first answer announces 100000 bytes, sends 30000 and waits for the
 // test; the engine's own retries after the cut get a few bytes and are cut at once.
 const cutOff = { first: null, requests: 0 };
@@ -130,144 +128,124 @@ async function waitForLine(bus, line) {
   }, { what: `the strip line ${line}`, timeout: 20000 });
 }
 
+// The program's window, made the active one (real input goes to the active window).
+async function activeProgramWindow() {
+  const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
+    { what: 'the window' });
+  h.x(display.display, 'xdotool', ['windowactivate', '--sync', win.id]);
+  return win;
+}
+
 function names(folder) {
   return fs.existsSync(folder) ? fs.readdirSync(folder).sort() : [];
 }
 
-test('<a download>, an attachment and a blob are saved byte for byte into a download folder that is created', async () => {
+// One test's run: a fresh home, the test site and the program with its download folder (the
+// path `under` the home). `prepare(home, folder)` runs before the start and may give start's
+// options; `body` gets { run, home, folder }. All is stopped and removed afterwards.
+async function withProgram({ under = ['Downloads'], prepare = () => ({}) }, body) {
   const home = h.makeHome();
   const site = await h.startSite(pages);
-  const folder = path.join(home.dir, 'media', 'Загрузки'); // missing, with its parent
-  const run = await start(home, folder);
+  const folder = path.join(home.dir, ...under);
+  let run;
   try {
-    assert.equal(stripLines(run.bus), null, 'no strip before a download');
-    await run.page.click('#with-download');
-    await waitForLine(run.bus, 'Сохранено: «партия.pgn»');
-    await run.page.click('#attachment');
-    await waitForLine(run.bus, 'Сохранено: «rules.txt»');
-    await run.page.click('#blob');
-    const lines = await waitForLine(run.bus, 'Сохранено: «доска.bin»');
-    assert.deepEqual(lines, ['Сохранено: «партия.pgn»', 'Сохранено: «rules.txt»', 'Сохранено: «доска.bin»']);
-    assert.deepEqual(names(folder), ['rules.txt', 'доска.bin', 'партия.pgn']);
-    assert.deepEqual(fs.readFileSync(path.join(folder, 'партия.pgn')), GAME);
-    assert.deepEqual(fs.readFileSync(path.join(folder, 'rules.txt')), RULES);
-    assert.deepEqual(fs.readFileSync(path.join(folder, 'доска.bin')), BOARD);
-    assert.deepEqual(await run.stop(), { code: 0, signal: null });
-    assert.deepEqual(h.programLines(run.app.stderr), []);
+    run = await start(home, folder, prepare(home, folder));
+    await body({ run, home, folder });
   } finally {
-    await run.stop();
+    if (run) await run.stop();
     await site.stop();
     home.remove();
   }
-});
+}
 
-test('a name that is taken gets the next number; no file is replaced', async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const folder = path.join(home.dir, 'Downloads');
+// The folder is missing, with its parent.
+test('<a download>, an attachment and a blob are saved byte for byte into a download folder that is created', () => withProgram({ under: ['media', 'Загрузки'] }, async ({ run, folder }) => {
+  assert.equal(stripLines(run.bus), null, 'no strip before a download');
+  await run.page.click('#with-download');
+  await waitForLine(run.bus, 'Сохранено: «партия.pgn»');
+  await run.page.click('#attachment');
+  await waitForLine(run.bus, 'Сохранено: «rules.txt»');
+  await run.page.click('#blob');
+  const lines = await waitForLine(run.bus, 'Сохранено: «доска.bin»');
+  assert.deepEqual(lines, ['Сохранено: «партия.pgn»', 'Сохранено: «rules.txt»', 'Сохранено: «доска.bin»']);
+  assert.deepEqual(names(folder), ['rules.txt', 'доска.bin', 'партия.pgn']);
+  assert.deepEqual(fs.readFileSync(path.join(folder, 'партия.pgn')), GAME);
+  assert.deepEqual(fs.readFileSync(path.join(folder, 'rules.txt')), RULES);
+  assert.deepEqual(fs.readFileSync(path.join(folder, 'доска.bin')), BOARD);
+  assert.deepEqual(await run.stop(), { code: 0, signal: null });
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
+
+function ownFileIn(folder) {
   fs.mkdirSync(folder);
   fs.writeFileSync(path.join(folder, 'rules.txt'), 'мой файл');
-  const run = await start(home, folder);
-  try {
-    await run.page.click('#attachment');
-    await waitForLine(run.bus, 'Сохранено: «rules (1).txt»');
-    await run.page.click('#attachment');
-    await waitForLine(run.bus, 'Сохранено: «rules (2).txt»');
-    assert.deepEqual(names(folder), ['rules (1).txt', 'rules (2).txt', 'rules.txt']);
-    assert.equal(fs.readFileSync(path.join(folder, 'rules.txt'), 'utf8'), 'мой файл');
-    assert.deepEqual(fs.readFileSync(path.join(folder, 'rules (1).txt')), RULES);
-    assert.deepEqual(fs.readFileSync(path.join(folder, 'rules (2).txt')), RULES);
-    assert.deepEqual(h.programLines(run.app.stderr), []);
-  } finally {
-    await run.stop();
-    await site.stop();
-    home.remove();
-  }
-});
+  return {};
+}
 
-test('a download that the server cuts off never carries its final name and leaves no file', async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const folder = path.join(home.dir, 'Downloads');
+test('a name that is taken gets the next number; no file is replaced', () => withProgram({ prepare: (home, folder) => ownFileIn(folder) }, async ({ run, folder }) => {
+  await run.page.click('#attachment');
+  await waitForLine(run.bus, 'Сохранено: «rules (1).txt»');
+  await run.page.click('#attachment');
+  await waitForLine(run.bus, 'Сохранено: «rules (2).txt»');
+  assert.deepEqual(names(folder), ['rules (1).txt', 'rules (2).txt', 'rules.txt']);
+  assert.equal(fs.readFileSync(path.join(folder, 'rules.txt'), 'utf8'), 'мой файл');
+  assert.deepEqual(fs.readFileSync(path.join(folder, 'rules (1).txt')), RULES);
+  assert.deepEqual(fs.readFileSync(path.join(folder, 'rules (2).txt')), RULES);
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
+
+test('a download that the server cuts off never carries its final name and leaves no file', () => withProgram({}, async ({ run, folder }) => {
   Object.assign(cutOff, { requests: 0, first: null });
-  const run = await start(home, folder);
-  try {
-    await run.page.click('#cut');
-    // While it runs: only the temporary folder, with the engine's files inside.
-    await h.waitFor(() => cutOff.first && names(folder).length > 0, { what: 'the download to start' });
-    await waitForLine(run.bus, /^Загрузка «cut\.bin»: /);
-    assert.deepEqual(names(folder), ['cut.bin.part']);
-    assert.ok(fs.statSync(path.join(folder, 'cut.bin.part')).isDirectory());
-    cutOff.first.socket.destroy();
-    await waitForLine(run.bus, 'Файл «cut.bin» не сохранён: связь с сервером прервалась');
-    assert.deepEqual(names(folder), []);
-    assert.deepEqual(h.programLines(run.app.stderr), []);
-  } finally {
-    await run.stop();
-    await site.stop();
-    home.remove();
-  }
-});
+  await run.page.click('#cut');
+  // While it runs: only the temporary folder, with the engine's files inside.
+  await h.waitFor(() => cutOff.first && names(folder).length > 0, { what: 'the download to start' });
+  await waitForLine(run.bus, /^Загрузка «cut\.bin»: /);
+  assert.deepEqual(names(folder), ['cut.bin.part']);
+  assert.ok(fs.statSync(path.join(folder, 'cut.bin.part')).isDirectory());
+  cutOff.first.socket.destroy();
+  await waitForLine(run.bus, 'Файл «cut.bin» не сохранён: связь с сервером прервалась');
+  assert.deepEqual(names(folder), []);
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
 
-test('quitting while a download runs leaves no partial file', async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const folder = path.join(home.dir, 'Downloads');
+test('quitting while a download runs leaves no partial file', () => withProgram({}, async ({ run, folder }) => {
   Object.assign(cutOff, { requests: 0, first: null });
-  const run = await start(home, folder);
-  try {
-    await run.page.click('#cut');
-    await waitForLine(run.bus, /^Загрузка «cut\.bin»: /);
-    assert.ok(names(folder).length > 0);
-    assert.deepEqual(await run.stop(), { code: 0, signal: null });
-    assert.deepEqual(names(folder), []);
-    assert.deepEqual(h.programLines(run.app.stderr), []);
-  } finally {
-    cutOff.first?.destroy();
-    await run.stop();
-    await site.stop();
-    home.remove();
-  }
-});
+  await run.page.click('#cut');
+  await waitForLine(run.bus, /^Загрузка «cut\.bin»: /);
+  assert.ok(names(folder).length > 0);
+  assert.deepEqual(await run.stop(), { code: 0, signal: null });
+  assert.deepEqual(names(folder), []);
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
 
-test('hostile names are saved inside the folder under safe names', async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const folder = path.join(home.dir, 'deep', 'down', 'Downloads');
+test('hostile names are saved inside the folder under safe names', () => withProgram({ under: ['deep', 'down', 'Downloads'] }, async ({ run, home, folder }) => {
   const outside = () => [home.dir, path.dirname(folder), path.dirname(path.dirname(folder))].map(names);
   const before = outside();
-  const run = await start(home, folder);
-  try {
-    const expected = [
-      ['#hostile-path', 'x'],
-      ['#hostile-device', '_CON'],
-      ['#hostile-long', `${'a'.repeat(196)}.txt`],
-      ['#hostile-dots', 'download'],
-      // The engine reads the raw bytes of the header as Latin-1.
-      ['#hostile-bytes', 'ÿþA.txt'],
-    ];
-    for (const [selector, name] of expected) {
-      await run.page.click(selector);
-      await waitForLine(run.bus, `Сохранено: «${name}»`);
-    }
-    assert.deepEqual(names(folder), expected.map(([, name]) => name).sort());
-    assert.equal(fs.readFileSync(path.join(folder, 'x'), 'utf8'), 'one');
-    assert.equal(fs.readFileSync(path.join(folder, '_CON'), 'utf8'), 'two');
-    assert.equal(fs.readFileSync(path.join(folder, `${'a'.repeat(196)}.txt`), 'utf8'), 'three');
-    assert.equal(fs.readFileSync(path.join(folder, 'download'), 'utf8'), 'four');
-    assert.equal(fs.readFileSync(path.join(folder, 'ÿþA.txt'), 'utf8'), 'five');
-    // Nothing beside the folder's own chain and the program's own folders.
-    const after = outside();
-    assert.deepEqual(after[0].filter((n) => !before[0].includes(n)), ['deep']);
-    assert.deepEqual(after[1], ['Downloads']);
-    assert.deepEqual(after[2], ['down']);
-    assert.deepEqual(h.programLines(run.app.stderr), []);
-  } finally {
-    await run.stop();
-    await site.stop();
-    home.remove();
+  const expected = [
+    ['#hostile-path', 'x'],
+    ['#hostile-device', '_CON'],
+    ['#hostile-long', `${'a'.repeat(196)}.txt`],
+    ['#hostile-dots', 'download'],
+    // The engine reads the raw bytes of the header as Latin-1.
+    ['#hostile-bytes', 'ÿþA.txt'],
+  ];
+  for (const [selector, name] of expected) {
+    await run.page.click(selector);
+    await waitForLine(run.bus, `Сохранено: «${name}»`);
   }
-});
+  assert.deepEqual(names(folder), expected.map(([, name]) => name).sort());
+  assert.equal(fs.readFileSync(path.join(folder, 'x'), 'utf8'), 'one');
+  assert.equal(fs.readFileSync(path.join(folder, '_CON'), 'utf8'), 'two');
+  assert.equal(fs.readFileSync(path.join(folder, `${'a'.repeat(196)}.txt`), 'utf8'), 'three');
+  assert.equal(fs.readFileSync(path.join(folder, 'download'), 'utf8'), 'four');
+  assert.equal(fs.readFileSync(path.join(folder, 'ÿþA.txt'), 'utf8'), 'five');
+  // Nothing beside the folder's own chain and the program's own folders.
+  const after = outside();
+  assert.deepEqual(after[0].filter((n) => !before[0].includes(n)), ['deep']);
+  assert.deepEqual(after[1], ['Downloads']);
+  assert.deepEqual(after[2], ['down']);
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
 
 // Permissions do not stop root: as root, the program (and its bus) run as user nobody.
 function asUnprivilegedUser(home) {
@@ -277,160 +255,112 @@ function asUnprivilegedUser(home) {
   return ['setpriv', '--reuid=nobody', '--regid=nogroup', '--clear-groups'];
 }
 
-test('a read-only download folder: the strip says what failed and no file is written anywhere', async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
+function readOnlyFolder(home, folder) {
   const wrapper = asUnprivilegedUser(home);
-  const folder = path.join(home.dir, 'Downloads');
   fs.mkdirSync(folder, { mode: 0o555 });
   fs.chmodSync(folder, 0o555);
+  return { wrapper };
+}
+
+test('a read-only download folder: the strip says what failed and no file is written anywhere', () => withProgram({ prepare: readOnlyFolder }, async ({ run, home, folder }) => {
   const before = names(home.dir);
-  const run = await start(home, folder, { wrapper });
-  try {
-    await run.page.click('#attachment');
-    await waitForLine(run.bus, `Файл «rules.txt» не сохранён: папка «${folder}»: нет прав на запись`);
-    assert.deepEqual(names(folder), []);
-    assert.deepEqual(names(home.dir), before);
-    // The window goes on: the next one fails the same way, and the page still answers.
-    await run.page.click('#blob');
-    await waitForLine(run.bus, `Файл «доска.bin» не сохранён: папка «${folder}»: нет прав на запись`);
-    assert.equal(await run.page.evaluate(() => document.title), 'Загрузки');
-    assert.deepEqual(h.programLines(run.app.stderr), []);
-  } finally {
-    await run.stop();
-    await site.stop();
-    home.remove();
-  }
-});
+  await run.page.click('#attachment');
+  await waitForLine(run.bus, `Файл «rules.txt» не сохранён: папка «${folder}»: нет прав на запись`);
+  assert.deepEqual(names(folder), []);
+  assert.deepEqual(names(home.dir), before);
+  // The window goes on: the next one fails the same way, and the page still answers.
+  await run.page.click('#blob');
+  await waitForLine(run.bus, `Файл «доска.bin» не сохранён: папка «${folder}»: нет прав на запись`);
+  assert.equal(await run.page.evaluate(() => document.title), 'Загрузки');
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
 
-test('a burst of 300 downloads from one click is bounded, and the strip says how many were skipped', async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const folder = path.join(home.dir, 'Downloads');
-  const run = await start(home, folder);
-  try {
-    const started = Date.now();
-    await run.page.click('#burst');
-    await waitForLine(run.bus, /^Слишком много загрузок сразу; пропущено: \d+$/);
-    // Once nothing runs any more: at most ten saved, the rest skipped (the engine itself drops
-    // some of such a burst before asking), no partial file.
-    const lines = await h.waitFor(() => {
-      const now = stripLines(run.bus);
-      return !now.some((l) => l.startsWith('Загрузка')) && names(folder).every((n) => !n.includes('.part')) && now;
-    }, { what: 'the burst to settle', timeout: 30000 });
-    const skipped = Number(lines.find((l) => l.startsWith('Слишком')).match(/\d+$/)[0]);
-    const saved = names(folder);
-    assert.ok(saved.length >= 1 && saved.length <= 10, `${saved.length} saved`);
-    assert.ok(skipped >= 1 && skipped + saved.length <= 300, `${skipped} skipped`);
-    for (const name of saved) assert.match(name, /^burst \d+\.txt$/);
-    assert.ok(lines.length <= 5, lines.join('\n')); // the strip stays small
-    // Still responsive: the page answers and its field takes typed keys at once.
-    assert.equal(await run.page.evaluate(() => 6 * 7), 42);
-    assert.ok(Date.now() - started < 30000);
-    assert.deepEqual(h.programLines(run.app.stderr), []);
-  } finally {
-    await run.stop();
-    await site.stop();
-    home.remove();
-  }
-});
+test('a burst of 300 downloads from one click is bounded, and the strip says how many were skipped', () => withProgram({}, async ({ run, folder }) => {
+  const started = Date.now();
+  await run.page.click('#burst');
+  await waitForLine(run.bus, /^Слишком много загрузок сразу; пропущено: \d+$/);
+  // Once nothing runs any more: at most ten saved, the rest skipped (the engine itself drops
+  // some of such a burst before asking), no partial file.
+  const lines = await h.waitFor(() => {
+    const now = stripLines(run.bus);
+    return !now.some((l) => l.startsWith('Загрузка')) && names(folder).every((n) => !n.includes('.part')) && now;
+  }, { what: 'the burst to settle', timeout: 30000 });
+  const skipped = Number(lines.find((l) => l.startsWith('Слишком')).match(/\d+$/)[0]);
+  const saved = names(folder);
+  assert.ok(saved.length >= 1 && saved.length <= 10, `${saved.length} saved`);
+  assert.ok(skipped >= 1 && skipped + saved.length <= 300, `${skipped} skipped`);
+  for (const name of saved) assert.match(name, /^burst \d+\.txt$/);
+  assert.ok(lines.length <= 5, lines.join('\n')); // the strip stays small
+  // Still responsive: the page answers at once.
+  assert.equal(await run.page.evaluate(() => 6 * 7), 42);
+  assert.ok(Date.now() - started < 30000);
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
 
-test('the strip never takes the keyboard focus; its folder action goes to the system opener', async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const folder = path.join(home.dir, 'Downloads');
-  const run = await start(home, folder);
-  try {
-    const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
-      { what: 'the window' });
-    h.x(display.display, 'xdotool', ['windowactivate', '--sync', win.id]);
-    await run.page.focus('#field');
-    const type = async (text, expected) => {
-      h.x(display.display, 'xdotool', ['type', '--delay', '30', text]);
-      await h.waitFor(async () => (await run.page.$eval('#field', (f) => f.value)) === expected,
-        { what: `the field to read "${expected}"` });
-    };
-    await type('move', 'move');
-    await run.page.evaluate(() => window.later(200));
-    await waitForLine(run.bus, 'Сохранено: «later.txt»');
-    assert.equal(h.activeWindow(display.display), win.id);
-    await type(' e4', 'move e4');
+test('the strip never takes the keyboard focus; its folder action goes to the system opener', () => withProgram({}, async ({ run, home, folder }) => {
+  const win = await activeProgramWindow();
+  await run.page.focus('#field');
+  const type = async (text, expected) => {
+    h.x(display.display, 'xdotool', ['type', '--delay', '30', text]);
+    await h.waitFor(async () => (await run.page.$eval('#field', (f) => f.value)) === expected,
+      { what: `the field to read "${expected}"` });
+  };
+  await type('move', 'move');
+  await run.page.evaluate(() => window.later(200));
+  await waitForLine(run.bus, 'Сохранено: «later.txt»');
+  assert.equal(h.activeWindow(display.display), win.id);
+  await type(' e4', 'move e4');
 
-    // A real click on the strip's button.
-    const strip = findStrip(run.bus);
-    const button = atspi.showingBelow(strip).find((n) => n.role === 'push button' && n.name === 'Открыть папку');
-    const at = button.extents();
-    h.x(display.display, 'xdotool', ['mousemove', '--sync', String(at.x + at.width / 2), String(at.y + at.height / 2), 'click', '1']);
-    await h.waitFor(() => home.openerCalls().length === 1, { what: 'the folder to reach the opener' });
-    assert.deepEqual(home.openerCalls(), [[folder]]);
-    await type(' e5', 'move e4 e5');
-    assert.equal(await run.page.evaluate(() => document.activeElement.id), 'field');
-    assert.deepEqual(h.programLines(run.app.stderr), []);
-  } finally {
-    await run.stop();
-    await site.stop();
-    home.remove();
-  }
-});
+  // A real click on the strip's button.
+  const strip = findStrip(run.bus);
+  const button = atspi.showingBelow(strip).find((n) => n.role === 'push button' && n.name === 'Открыть папку');
+  const at = button.extents();
+  h.x(display.display, 'xdotool', ['mousemove', '--sync', String(at.x + at.width / 2), String(at.y + at.height / 2), 'click', '1']);
+  await h.waitFor(() => home.openerCalls().length === 1, { what: 'the folder to reach the opener' });
+  assert.deepEqual(home.openerCalls(), [[folder]]);
+  await type(' e5', 'move e4 e5');
+  assert.equal(await run.page.evaluate(() => document.activeElement.id), 'field');
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
 
-test("the context menu's save entries save through the same path", async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const folder = path.join(home.dir, 'Downloads');
-  // English, so that the engine's own entries have their own names whatever catalogues exist.
-  const run = await start(home, folder, { lang: 'en_US.UTF-8' });
-  try {
-    await run.page.goto(`${SITE}menu`);
-    const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
-      { what: 'the window' });
-    h.x(display.display, 'xdotool', ['windowactivate', '--sync', win.id]);
-    const app = await h.waitFor(() => atspi.find(run.bus, (n) => n.role === 'application'), { what: 'the program on the bus' });
-    const saves = [['#link', 'Save link', 'game', GAME], ['#image', 'Save image', 'board.png', ICON]];
-    for (const [selector, entry, name, bytes] of saves) {
-      const at = await run.page.$eval(selector, (e) => { const r = e.getBoundingClientRect(); return { x: r.x + 10, y: r.y + 10 }; });
-      h.x(display.display, 'xdotool', ['mousemove', '--window', win.id, String(at.x), String(at.y), 'click', '3']);
-      const item = await h.waitFor(() => atspi.popupMenu(run.bus, app)?.children().find((n) => n.name === entry),
-        { what: `the entry "${entry}"` });
-      const box = item.extents();
-      h.x(display.display, 'xdotool', ['mousemove', '--sync', String(box.x + 10), String(box.y + box.height / 2), 'click', '1']);
-      await waitForLine(run.bus, `Saved: ${name}`);
-      assert.deepEqual(fs.readFileSync(path.join(folder, name)), bytes);
-    }
-    assert.deepEqual(names(folder), ['board.png', 'game']);
-    assert.deepEqual(h.programLines(run.app.stderr), []);
-  } finally {
-    await run.stop();
-    await site.stop();
-    home.remove();
+// English, so that the engine's own entries have their own names whatever catalogues exist.
+test("the context menu's save entries save through the same path", () => withProgram({ prepare: () => ({ lang: 'en_US.UTF-8' }) }, async ({ run, folder }) => {
+  await run.page.goto(`${SITE}menu`);
+  const win = await activeProgramWindow();
+  const app = await h.waitFor(() => atspi.find(run.bus, (n) => n.role === 'application'), { what: 'the program on the bus' });
+  const saves = [['#link', 'Save link', 'game', GAME], ['#image', 'Save image', 'board.png', ICON]];
+  for (const [selector, entry, name, bytes] of saves) {
+    const at = await run.page.$eval(selector, (e) => { const r = e.getBoundingClientRect(); return { x: r.x + 10, y: r.y + 10 }; });
+    h.x(display.display, 'xdotool', ['mousemove', '--window', win.id, String(at.x), String(at.y), 'click', '3']);
+    const item = await h.waitFor(() => atspi.popupMenu(run.bus, app)?.children().find((n) => n.name === entry),
+      { what: `the entry "${entry}"` });
+    const box = item.extents();
+    h.x(display.display, 'xdotool', ['mousemove', '--sync', String(box.x + 10), String(box.y + box.height / 2), 'click', '1']);
+    await waitForLine(run.bus, `Saved: ${name}`);
+    assert.deepEqual(fs.readFileSync(path.join(folder, name)), bytes);
   }
-});
+  assert.deepEqual(names(folder), ['board.png', 'game']);
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
 
 const asRootOnly = { skip: process.getuid() !== 0 && 'needs root to mount a small file system for the program' };
 
-test('a disk that fills during a download: the strip says so and no partial file is left', asRootOnly, async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const folder = path.join(home.dir, 'Downloads');
+// The program runs in a mount namespace of its own, where a 256 KiB file system is its download
+// folder; the test looks into it through the program's /proc root.
+function smallFileSystem(home, folder) {
   fs.mkdirSync(folder);
-  // The program runs in a mount namespace of its own, where a 256 KiB file system is its
-  // download folder; the test looks into it through the program's /proc root.
-  const wrapper = ['unshare', '--mount', '--propagation', 'private', 'sh', '-c',
-    'mount -t tmpfs -o size=256k tmpfs "$0" && exec "$@"', folder];
-  const run = await start(home, folder, { wrapper });
-  try {
-    const inside = path.join('/proc', String(run.app.child.pid), 'root', folder);
-    await run.page.click('#attachment');
-    await waitForLine(run.bus, 'Сохранено: «rules.txt»');
-    await run.page.click('#big');
-    await waitForLine(run.bus, 'Файл «big.bin» не сохранён: на диске нет места');
-    assert.deepEqual(names(inside), ['rules.txt']);
-    assert.deepEqual(fs.readFileSync(path.join(inside, 'rules.txt')), RULES);
-    assert.deepEqual(names(folder), [], 'nothing written beneath the small file system');
-    assert.equal(await run.page.evaluate(() => document.title), 'Загрузки');
-    assert.deepEqual(h.programLines(run.app.stderr), []);
-  } finally {
-    await run.stop();
-    await site.stop();
-    home.remove();
-  }
-});
+  return { wrapper: ['unshare', '--mount', '--propagation', 'private', 'sh', '-c', 'mount -t tmpfs -o size=256k tmpfs "$0" && exec "$@"', folder] };
+}
+
+test('a disk that fills during a download: the strip says so and no partial file is left', asRootOnly, () => withProgram({ prepare: smallFileSystem }, async ({ run, folder }) => {
+  const inside = path.join('/proc', String(run.app.child.pid), 'root', folder);
+  await run.page.click('#attachment');
+  await waitForLine(run.bus, 'Сохранено: «rules.txt»');
+  await run.page.click('#big');
+  await waitForLine(run.bus, 'Файл «big.bin» не сохранён: на диске нет места');
+  assert.deepEqual(names(inside), ['rules.txt']);
+  assert.deepEqual(fs.readFileSync(path.join(inside, 'rules.txt')), RULES);
+  assert.deepEqual(names(folder), [], 'nothing written beneath the small file system');
+  assert.equal(await run.page.evaluate(() => document.title), 'Загрузки');
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
