@@ -384,8 +384,8 @@ test('the microphone on the site only, never the camera: splash, site, back to l
     assert.equal(await askForDevices(page, { audio: true }), 'allowed');
     assert.equal(await askForDevices(page, { video: true }), 'denied: NotAllowedError');
     assert.equal(await askForDevices(page, { audio: true, video: true }), 'denied: NotAllowedError');
-    // Not the program's to decide; the engine's default for an open question is denied.
-    assert.equal(await page.evaluate(() => Notification.requestPermission()), 'denied');
+    // Not decided here: the site is asked, in the window's bar (tests/e2e/notifications.test.js).
+    assert.equal(await page.evaluate(() => Notification.permission), 'default');
 
     // Back to local content (with the site down again, the splash page stays there).
     await site.stop();
