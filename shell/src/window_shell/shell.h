@@ -41,10 +41,14 @@ struct WebViewRef {
 };
 
 struct WindowEvent {
-  enum class Kind { Resized, Moved, CloseRequested };
+  enum class Kind { Resized, Moved, StateChanged, CloseRequested };
   Kind kind;
-  std::int32_t x = 0, y = 0;          // Moved: new outer position, physical pixels
+  // Moved: the new outer position; StateChanged: the outer position as the change is reported,
+  // before the window manager has moved the window for its new state. Physical pixels.
+  std::int32_t x = 0, y = 0;
   std::uint32_t width = 0, height = 0;  // Resized: new inner size, physical pixels
+  // StateChanged: what the window was before.
+  bool was_minimized = false, was_maximized = false, was_fullscreen = false;
 };
 
 // An extension: set up in registration order while the application is built.

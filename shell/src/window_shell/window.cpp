@@ -342,6 +342,20 @@ void ShellWindow::moveEvent(QMoveEvent* event) {
   event_sink_({WindowEvent::Kind::Moved, p.x, p.y});
 }
 
+void ShellWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !event_sink_) return;
+  // Qt reports the change before the geometry that the window manager gives the new state, and
+  // measures the frame afresh by then: the place read here is the one the window had.
+  const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+  const Position p = to_physical(frameGeometry().topLeft(), screen());
+  WindowEvent changed{WindowEvent::Kind::StateChanged, p.x, p.y};
+  changed.was_minimized = before.testFlag(Qt::WindowMinimized);
+  changed.was_maximized = before.testFlag(Qt::WindowMaximized);
+  changed.was_fullscreen = before.testFlag(Qt::WindowFullScreen);
+  event_sink_(changed);
+}
+
 void ShellWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (!event_sink_) return;

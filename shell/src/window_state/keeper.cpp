@@ -101,6 +101,10 @@ shell::Extension keeper_extension(KeeperOptions options) {
       case shell::WindowEvent::Kind::Moved:
         on_moved(keeper->state, window_ops(app, w), {ev.x, ev.y});
         break;
+      case shell::WindowEvent::Kind::StateChanged:
+        on_state_changed(keeper->state, window_ops(app, w), {ev.was_minimized, ev.was_maximized, ev.was_fullscreen},
+                         {ev.x, ev.y});
+        break;
       case shell::WindowEvent::Kind::CloseRequested:
         on_close_requested(keeper->state, window_ops(app, w));
         break;

@@ -273,6 +273,20 @@ void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_
   }
 }
 
+void on_state_changed(KeeperState& state, const WindowOps& window, FormerState before, PhysicalPosition place) {
+  if (!has_any(state.settings.flags, StateMask::Position) || state.restore_lock.applying) return;
+  if (before.minimized || before.maximized || before.fullscreen) return;
+  if (!answered_yes(window.is_minimized) && !answered_yes(window.is_maximized) && !answered_yes(window.is_fullscreen))
+    return;
+  const std::string key = window.label();
+  const std::lock_guard map_lock(state.map_mutex);
+  const auto found = state.record_map.find(key);
+  if (found == state.record_map.end()) return;
+  found->second.x = place.x;
+  found->second.y = place.y;
+  state.normal_places.insert_or_assign(key, place);
+}
+
 void on_close_requested(KeeperState& state, const WindowOps& window) {
   const std::string key = window.label();
   const std::lock_guard map_lock(state.map_mutex);

@@ -112,6 +112,19 @@ void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_in
 void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_outer_position);
 void on_close_requested(KeeperState& state, const WindowOps& window);
 
+// What a window was before a change of its state.
+struct FormerState {
+  bool minimized = false;
+  bool maximized = false;
+  bool fullscreen = false;
+};
+// A window that has just left its normal state (to minimised, maximised or full screen) reports
+// `place`, its outer position at that moment: its last normal place, which the next start
+// returns to. A move reported before can be wrong, measured against the frame of the state
+// before it (leaving maximised, the window manager moves the window before it gives the frame
+// back), and a minimised window's place is not read again at exit.
+void on_state_changed(KeeperState& state, const WindowOps& window, FormerState before, PhysicalPosition place);
+
 // At exit: refreshes the records of the open windows, then writes every record to
 // config_folder / settings.file_name (creating the folder with its parents) by writing a
 // temporary file beside it, flushing it to disk and renaming it over the old file, so a failure

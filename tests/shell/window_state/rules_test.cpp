@@ -304,11 +304,76 @@ TEST_F(Keeper, AMaximisedWindowReturnsToItsLastNormalPlace) {
   EXPECT_EQ(record().prev_x, 120);
 }
 
+TEST_F(Keeper, LeavingTheNormalStateTakesThePlaceTheWindowReportsThen) {
+  struct StateChangeCase {
+    const char* name;
+    FormerState before;
+    bool minimized, maximized, fullscreen;  // the window's state after the change
+    StateMask flags;
+    bool taken;
+  };
+  const std::vector<StateChangeCase> cases = {
+      {"normal to minimised", {}, true, false, false, kProgramStateFlags, true},
+      {"normal to maximised", {}, false, true, false, kProgramStateFlags, true},
+      {"normal to full screen", {}, false, false, true, kProgramStateFlags, true},
+      {"maximised to minimised: not a normal place", {false, true, false}, true, true, false, kProgramStateFlags, false},
+      {"full screen to maximised", {false, false, true}, false, true, false, kProgramStateFlags, false},
+      {"minimised to normal", {true, false, false}, false, false, false, kProgramStateFlags, false},
+      {"normal to normal (focus only)", {}, false, false, false, kProgramStateFlags, false},
+      {"position not among the flags", {}, true, false, false, StateMask::Size, false},
+  };
+  for (const StateChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.record_map = {{"main", SAVED}};
+    state.normal_places.clear();
+    state.settings.flags = c.flags;
+    window.minimized = c.minimized;
+    window.maximized = c.maximized;
+    window.fullscreen = c.fullscreen;
+    on_state_changed(state, ops, c.before, {100, 150});
+    EXPECT_EQ(record(), c.taken ? with(SAVED, [](WindowRecord& r) { r.x = 100, r.y = 150; }) : SAVED);
+    EXPECT_EQ(state.normal_places.contains("main"), c.taken);
+  }
+}
+
+// Openbox, leaving maximised, moves the window before it gives the frame back, so that move is
+// measured against the maximised window's thinner frame; minimised next, the window is never
+// read again before exit.
+TEST_F(Keeper, AMoveMeasuredAgainstAnOldFrameIsCorrectedWhenTheWindowIsMinimised) {
+  window.outer = {100, 150};
+  on_window_created(state, ops);
+  window.maximized = true;
+  on_state_changed(state, ops, {}, {100, 150});
+  on_moved(state, ops, {0, 0});
+  window.maximized = false;
+  on_state_changed(state, ops, {false, true, false}, {0, 0});
+  on_moved(state, ops, {101, 151});
+  window.minimized = true;
+  on_state_changed(state, ops, {}, {100, 150});
+  on_moved(state, ops, {230, 545});  // the window manager's minimising
+  on_close_requested(state, ops);
+  EXPECT_EQ(record().x, 100);
+  EXPECT_EQ(record().y, 150);
+  EXPECT_FALSE(record().maximized);
+}
+
+TEST_F(Keeper, StateChangesCausedByApplyAreNotRecorded) {
+  state.record_map = {{"main", with(SAVED, [](WindowRecord& r) { r.maximized = true; })}};
+  window.after_operation = [&](std::string_view operation) {
+    if (operation == "maximize") on_state_changed(state, ops, {}, {7, 8});
+  };
+  on_window_created(state, ops);
+  EXPECT_EQ(record().x, SAVED.x);
+  EXPECT_EQ(record().y, SAVED.y);
+}
+
 TEST_F(Keeper, EventsForAWindowWithoutRecordChangeNothing) {
   window.label = "untracked";
   state.record_map = {{"main", SAVED}};
   on_moved(state, ops, {1, 2});
   on_resized(state, ops, {3, 4});
+  window.minimized = true;
+  on_state_changed(state, ops, {}, {5, 6});
   on_close_requested(state, ops);
   EXPECT_EQ(state.record_map, (RecordMap{{"main", SAVED}}));
 }
