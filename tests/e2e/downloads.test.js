@@ -91,11 +91,12 @@ let display;
 test.before(async () => { display = await h.startDisplay(); });
 test.after(async () => { await display.stop(); });
 
-// The program with its strip readable over AT-SPI, on the test page.
-async function start(home, downloadFolder, { wrapper = [], lang } = {}) {
+// The program with its strip readable over AT-SPI, on the test page; XDG_DOWNLOAD_DIR names the
+// download folder unless `byUserDirs` leaves it unset.
+async function start(home, downloadFolder, { wrapper = [], lang, byUserDirs = false } = {}) {
   const bus = await atspi.startBus(home, { wrapper });
   const app = await h.startApp(display.display, home, {
-    wrapper, lang, env: { ...bus.env, XDG_DOWNLOAD_DIR: downloadFolder },
+    wrapper, lang, env: { ...bus.env, ...(byUserDirs ? {} : { XDG_DOWNLOAD_DIR: downloadFolder }) },
   });
   const page = await h.mainPage(app, (u) => u.startsWith(SITE));
   await page.goto(`${SITE}downloads`);
@@ -175,6 +176,26 @@ test('<a download>, an attachment and a blob are saved byte for byte into a down
   assert.deepEqual(await run.stop(), { code: 0, signal: null });
   assert.deepEqual(h.programLines(run.app.stderr), []);
 }));
+
+// Without XDG_DOWNLOAD_DIR, the user-dirs.dirs file of the configuration home names the folder
+// (as xdg-user-dirs writes it); without either, ~/Downloads.
+function userDirsFile(home) {
+  fs.writeFileSync(path.join(home.dir, 'config', 'user-dirs.dirs'),
+    '# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR="$HOME/Рабочий стол"\nXDG_DOWNLOAD_DIR="$HOME/Мои загрузки"\n');
+  return { byUserDirs: true };
+}
+
+test('without XDG_DOWNLOAD_DIR the folder comes from user-dirs.dirs, else it is ~/Downloads', async () => {
+  for (const [under, prepare] of [[['Мои загрузки'], userDirsFile], [['Downloads'], () => ({ byUserDirs: true })]]) {
+    await withProgram({ under, prepare }, async ({ run, home, folder }) => {
+      await run.page.click('#attachment');
+      await waitForLine(run.bus, 'Сохранено: «rules.txt»');
+      assert.deepEqual(names(folder), ['rules.txt']);
+      assert.deepEqual(fs.readFileSync(path.join(folder, 'rules.txt')), RULES);
+      assert.ok(!fs.existsSync(path.join(home.dir, under[0] === 'Downloads' ? 'Мои загрузки' : 'Downloads')));
+    });
+  }
+});
 
 function ownFileIn(folder) {
   fs.mkdirSync(folder);
