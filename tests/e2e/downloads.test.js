@@ -318,7 +318,7 @@ test('a burst of 300 downloads from one click is bounded, and the strip says how
   assert.deepEqual(h.programLines(run.app.stderr), []);
 }));
 
-test('the strip never takes the keyboard focus; its folder action goes to the system opener', () => withProgram({}, async ({ run, home, folder }) => {
+test('the strip never takes the keyboard focus; its folder action goes to the system opener; it closes', () => withProgram({}, async ({ run, home, folder }) => {
   const win = await activeProgramWindow();
   await run.page.focus('#field');
   const type = async (text, expected) => {
@@ -332,14 +332,19 @@ test('the strip never takes the keyboard focus; its folder action goes to the sy
   assert.equal(h.activeWindow(display.display), win.id);
   await type(' e4', 'move e4');
 
-  // A real click on the strip's button.
-  const strip = findStrip(run.bus);
-  const button = atspi.showingBelow(strip).find((n) => n.role === 'push button' && n.name === 'Открыть папку');
-  const at = button.extents();
-  h.x(display.display, 'xdotool', ['mousemove', '--sync', String(at.x + at.width / 2), String(at.y + at.height / 2), 'click', '1']);
+  // Real clicks on the strip's buttons.
+  const click = (name) => {
+    const button = atspi.showingBelow(findStrip(run.bus)).find((n) => n.role === 'push button' && n.name === name);
+    const at = button.extents();
+    h.x(display.display, 'xdotool', ['mousemove', '--sync', String(at.x + at.width / 2), String(at.y + at.height / 2), 'click', '1']);
+  };
+  click('Открыть папку');
   await h.waitFor(() => home.openerCalls().length === 1, { what: 'the folder to reach the opener' });
   assert.deepEqual(home.openerCalls(), [[folder]]);
   await type(' e5', 'move e4 e5');
+  click('Закрыть');
+  await h.waitFor(() => stripLines(run.bus) === null, { what: 'the strip to close' });
+  await type(' Nf3', 'move e4 e5 Nf3');
   assert.equal(await run.page.evaluate(() => document.activeElement.id), 'field');
   assert.deepEqual(h.programLines(run.app.stderr), []);
 }));
