@@ -43,10 +43,17 @@ Action new_window(const url::Url& address, bool user_initiated, const url::Url& 
   return {ActionKind::Cancel};
 }
 
-// The engine shows about: documents in the top-level frame without asking; judged as a
-// navigation after the fact, a refused one gives way to the page it replaced.
-Action committed_about_document(const url::Url& address, const url::Url& site) {
-  if (top_level_navigation(address, site).kind == ActionKind::Allow) return {ActionKind::Allow};
+// A history entry is a navigation too: it goes only where the top level may go, and a refused
+// entry is neither loaded nor handed to another program.
+Action history_move(const url::Url& address, const url::Url& site) {
+  return {top_level_navigation(address, site).kind == ActionKind::Allow ? ActionKind::Allow : ActionKind::Cancel};
+}
+
+// What the top-level frame shows is judged as a navigation after the fact (the engine shows
+// about: documents without asking): an allowed one is the page to come back to, a refused one
+// gives way to the page it replaced, and nothing is handed over once it is shown.
+Action address_shown(const url::Url& address, const url::Url& site) {
+  if (top_level_navigation(address, site).kind == ActionKind::Allow) return {ActionKind::KeepAsPreviousPage, address};
   return {ActionKind::LoadPreviousPageAgain};
 }
 
@@ -57,15 +64,15 @@ Action decide_navigation(const EngineReport& report, const url::Url& site) {
     return failed_load(report.address, report.main_frame, report.load_error, site);
   // An address our parser cannot read is judged by nobody: it must not slip past.
   if (!report.address) {
-    return {report.event == EngineEvent::CommittedAboutDocument ? ActionKind::LoadPreviousPageAgain
-                                                                 : ActionKind::Cancel};
+    return {report.event == EngineEvent::AddressShown ? ActionKind::LoadPreviousPageAgain : ActionKind::Cancel};
   }
   const url::Url& address = *report.address;
   switch (report.event) {
     case EngineEvent::Navigation:
       return report.main_frame ? top_level_navigation(address, site) : frame_navigation(address);
     case EngineEvent::NewWindow: return new_window(address, report.user_initiated, site);
-    case EngineEvent::CommittedAboutDocument: return committed_about_document(address, site);
+    case EngineEvent::HistoryMove: return history_move(address, site);
+    case EngineEvent::AddressShown: return address_shown(address, site);
     case EngineEvent::LoadFailed: break;  // judged above, whether the address parses or not
   }
   return {ActionKind::Cancel};

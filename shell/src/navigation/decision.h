@@ -8,10 +8,12 @@
 namespace oru::navigation {
 
 enum class EngineEvent {
-  Navigation,              // a frame is about to navigate
-  NewWindow,               // a page asks for a new window
-  CommittedAboutDocument,  // the top-level frame committed an about: document without asking first
-  LoadFailed,              // a load of `address` failed for the reason in `load_error`
+  Navigation,    // a frame is about to navigate
+  NewWindow,     // a page asks for a new window
+  HistoryMove,   // the user asks the top-level frame to go to the history entry at `address`
+  AddressShown,  // the top-level frame shows `address`: a document committed there (about:
+                 // documents commit without asking first), or a load the program started
+  LoadFailed,    // a load of `address` failed for the reason in `load_error`
 };
 
 // Why the engine says a load failed.
@@ -37,14 +39,15 @@ enum class ActionKind {
   Cancel,                 // stop it (a new window is never opened in any case)
   HandToOpener,           // stop it and hand `address` to the system's default handler
   LoadInMainWindow,       // stop it and load `address` in the main window instead
-  LoadPreviousPageAgain,  // the committed document is refused: show again the page it replaced
+  KeepAsPreviousPage,     // the shown document stands; LoadPreviousPageAgain comes back to `address`
+  LoadPreviousPageAgain,  // the shown document is refused: show again the page it replaced
   ShowOfflinePage,        // the offline page takes the error document's place and leads back to `address`
 };
 
 // Failed loads: Allow lets the engine's own answer show.
 struct Action {
   ActionKind kind = ActionKind::Cancel;
-  url::Url address;  // HandToOpener, LoadInMainWindow and ShowOfflinePage only
+  url::Url address;  // HandToOpener, LoadInMainWindow, KeepAsPreviousPage and ShowOfflinePage only
 
   friend bool operator==(const Action&, const Action&) = default;
 };

@@ -177,10 +177,10 @@ class Bridge : public QObject {
     if (!app_state || !window_ || document != document_) return;
     const AppHandle app{app_state};
     const std::string key = command.toStdString();
-    // Who is asking comes from the engine: the committed top-level document and its window.
+    // Who is asking comes from the engine: the top-level address it shows, and the window.
     const std::shared_ptr<WindowSlot> slot = find_slot();
     const std::string label = slot ? slot->label : std::string();
-    const config::Sender sender{is_local_page(window_->page()->committed_address()), label, label};
+    const config::Sender sender{is_local_page(window_->page()->top_level_address()), label, label};
     const WindowRef ref{slot};
 
     switch (config::decide_access(app_state->context.grants, key, sender)) {
@@ -215,9 +215,9 @@ class Bridge : public QObject {
   void answered(const QString& document, int id, bool ok, const QString& payload);
 
  private:
-  // Only to the document that asked, while it is still the committed local page.
+  // Only to the document that asked, while the top level still shows a local page.
   void answer(const QString& document, int id, const CommandReply& reply) {
-    if (document != document_ || !window_ || !is_local_page(window_->page()->committed_address())) return;
+    if (document != document_ || !window_ || !is_local_page(window_->page()->top_level_address())) return;
     emit answered(document, id, reply.ok, QString::fromStdString(reply.payload));
   }
 

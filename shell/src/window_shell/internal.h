@@ -77,11 +77,11 @@ class ShellPage : public QWebEnginePage {
   ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared_ptr<const WebViewHandlers> handlers,
             QObject* parent);
 
-  // The address of the committed top-level document, as the engine reports it.
-  const QUrl& committed_address() const { return committed_; }
-  // Whether the policy lets the top-level frame go to `address` as it is, judged without
-  // carrying anything out (a history move goes only there).
-  bool policy_allows(const QUrl& address) const;
+  // The top-level frame's address as Qt last reported it (see address_shown). The loads the
+  // program starts itself go to pages that the navigation decision allows.
+  const QUrl& top_level_address() const { return top_level_address_; }
+  // Back (step -1) or forward (+1) in the history, where the navigation decision lets it go.
+  void move_in_history(int step);
   const WebViewHandlers& handlers() const { return *handlers_; }
 
  protected:
@@ -96,7 +96,7 @@ class ShellPage : public QWebEnginePage {
  private:
   // True where the engine may go on; every other action stops what the engine asked for.
   bool carry_out(const navigation::Action& action);
-  void committed(const QUrl& address);
+  void address_shown(const QUrl& address);
   void answer_permission(const QUrl& requester, Feature feature);
   // A failed top-level load, and the offline page put in place of its error document (failed_load.cpp).
   void loading_changed(const QWebEngineLoadingInfo& info);
@@ -105,8 +105,8 @@ class ShellPage : public QWebEnginePage {
   const WebViewRef webview_;
   // Shared with nobody but kept by pointer: the page's connections outlive no part of it.
   const std::shared_ptr<const WebViewHandlers> handlers_;
-  QUrl committed_;
-  QUrl last_page_;  // the last committed document that was no about: document
+  QUrl top_level_address_;
+  QUrl last_page_;  // what LoadPreviousPageAgain loads: the last shown address the decision kept
 };
 
 // Who holds the window in full screen, the user or a page, carried out on one window.

@@ -2,7 +2,6 @@
 // binds them.
 #include <QMouseEvent>
 #include <QShortcut>
-#include <QWebEngineHistory>
 
 #include "window_shell/internal.h"
 
@@ -64,16 +63,6 @@ class HistoryButtonFilter : public QObject {
   ShellWindow* window_;
 };
 
-// History entries are navigations too: a move goes only where the policy lets the window go,
-// and a refused entry is neither loaded nor handed to another program.
-void move_in_history(ShellWindow* window, int step) {
-  QWebEngineHistory* history = window->page()->history();
-  if (step < 0 ? !history->canGoBack() : !history->canGoForward()) return;
-  const QWebEngineHistoryItem target = step < 0 ? history->backItem() : history->forwardItem();
-  if (!window->page()->policy_allows(target.url())) return;
-  window->page()->triggerAction(step < 0 ? QWebEnginePage::Back : QWebEnginePage::Forward);
-}
-
 }  // namespace
 
 void perform_browser_action(ShellWindow* window, BrowserAction action) {
@@ -85,10 +74,10 @@ void perform_browser_action(ShellWindow* window, BrowserAction action) {
       window->page()->triggerAction(QWebEnginePage::ReloadAndBypassCache);
       break;
     case BrowserAction::Back:
-      move_in_history(window, -1);
+      window->page()->move_in_history(-1);
       break;
     case BrowserAction::Forward:
-      move_in_history(window, 1);
+      window->page()->move_in_history(1);
       break;
     case BrowserAction::Print:
       window->printing()->request();

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -164,7 +165,7 @@ ShellPage::ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared
                      QObject* parent)
     : QWebEnginePage(profile, parent), webview_(std::move(webview)), handlers_(std::move(handlers)) {
   // Every connection has the page itself as its context, so none outlives it.
-  connect(this, &QWebEnginePage::urlChanged, this, &ShellPage::committed);
+  connect(this, &QWebEnginePage::urlChanged, this, &ShellPage::address_shown);
   connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
     // Not calling openIn() denies the request: there is never a second window.
     carry_out(handlers_->navigation({navigation::EngineEvent::NewWindow, parse_engine_url(request.requestedUrl()),
@@ -180,25 +181,24 @@ bool ShellPage::acceptNavigationRequest(const QUrl& address, NavigationType, boo
   return carry_out(handlers_->navigation({navigation::EngineEvent::Navigation, parse_engine_url(address), is_main_frame}));
 }
 
-bool ShellPage::policy_allows(const QUrl& address) const {
-  return handlers_->navigation({navigation::EngineEvent::Navigation, parse_engine_url(address), true}).kind ==
-         navigation::ActionKind::Allow;
+void ShellPage::move_in_history(int step) {
+  QWebEngineHistory* entries = history();
+  if (step < 0 ? !entries->canGoBack() : !entries->canGoForward()) return;
+  const QWebEngineHistoryItem target = step < 0 ? entries->backItem() : entries->forwardItem();
+  if (carry_out(handlers_->navigation({navigation::EngineEvent::HistoryMove, parse_engine_url(target.url())})))
+    triggerAction(step < 0 ? QWebEnginePage::Back : QWebEnginePage::Forward);
 }
 
 QWebEnginePage* ShellPage::createWindow(WebWindowType) {
   return nullptr;  // never a second window: newWindowRequested gets the address
 }
 
-// The engine reports the top-level frame's address once it has committed a document there
-// (a renderer's own navigation, a reply of 204 or a cancelled one commits nothing).
-void ShellPage::committed(const QUrl& address) {
-  committed_ = address;
-  if (address.scheme() != QLatin1String("about")) {
-    last_page_ = address;
-    return;
-  }
-  // The engine commits about: documents (about:blank) without asking acceptNavigationRequest.
-  carry_out(handlers_->navigation({navigation::EngineEvent::CommittedAboutDocument, parse_engine_url(address)}));
+// Qt reports the engine's visible address: the top-level document's once it has committed (a
+// reply of 204, or a navigation that was cancelled, commits nothing), and the address of a load
+// the program started itself from the moment it starts.
+void ShellPage::address_shown(const QUrl& address) {
+  top_level_address_ = address;
+  carry_out(handlers_->navigation({navigation::EngineEvent::AddressShown, parse_engine_url(address)}));
 }
 
 bool ShellPage::carry_out(const navigation::Action& action) {
@@ -208,6 +208,9 @@ bool ShellPage::carry_out(const navigation::Action& action) {
     case ActionKind::Cancel: return false;
     case ActionKind::HandToOpener: handlers_->open_in_browser(action.address); return false;
     case ActionKind::LoadInMainWindow: handlers_->open_in_main_window(action.address); return false;
+    case ActionKind::KeepAsPreviousPage:
+      last_page_ = QUrl::fromEncoded(QByteArray::fromStdString(url::href(action.address)));
+      return true;
     case ActionKind::LoadPreviousPageAgain:
       // Out of the engine's signal; with no page before it there is nothing to go back to.
       if (!last_page_.isEmpty())
@@ -220,7 +223,7 @@ bool ShellPage::carry_out(const navigation::Action& action) {
 
 void ShellPage::answer_permission(const QUrl& requester, Feature feature) {
   const auto requester_address = parse_engine_url(requester);
-  const auto top_level = parse_engine_url(committed_);
+  const auto top_level = parse_engine_url(top_level_address_);
   const PermissionAnswer answer = handlers_->permission(kind_of(feature), requester_address, top_level);
   if (answer == PermissionAnswer::NoDecision && handlers_->undecided_permission && requester_address) {
     handlers_->undecided_permission(webview_, kind_of(feature), *requester_address, top_level);

@@ -18,17 +18,18 @@ enum class Report {
   Frame,           // a navigation of a frame inside the page
   UserNewWindow,   // a new window that the user's click or key asked for
   ScriptNewWindow, // a new window that a script asked for by itself
-  CommittedAbout,  // an about: document the top-level frame committed without asking
+  HistoryMove,     // the user's move to a history entry
+  Shown,           // the top-level frame shows the address
 };
 
 constexpr const char* kReportNames[] = {"top level", "frame", "user's new window", "script's new window",
-                                        "committed about:"};
+                                        "history move", "shown"};
 
 struct Case {
   Report report;
   std::optional<std::string_view> address;  // none: the engine's address does not parse
   ActionKind action;
-  std::string_view handed_over = {};  // the address of HandToOpener and LoadInMainWindow, serialised
+  std::string_view handed_over = {};  // the address of HandToOpener, LoadInMainWindow and KeepAsPreviousPage, serialised
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -46,7 +47,8 @@ EngineReport engine_report(const Case& c) {
       r.user_initiated = true;
       break;
     case Report::ScriptNewWindow: r.event = EngineEvent::NewWindow; break;
-    case Report::CommittedAbout: r.event = EngineEvent::CommittedAboutDocument; break;
+    case Report::HistoryMove: r.event = EngineEvent::HistoryMove; break;
+    case Report::Shown: r.event = EngineEvent::AddressShown; break;
   }
   return r;
 }
@@ -123,11 +125,29 @@ const Case kCases[] = {
     {ScriptNewWindow, "mailto:team@ludora.example", Cancel},
     {ScriptNewWindow, "app://localhost/", Cancel},
 
-    // A committed about: document is refused after the fact: the page it replaced comes back.
-    {CommittedAbout, "about:blank", LoadPreviousPageAgain},
-    {CommittedAbout, "about:blank#x", LoadPreviousPageAgain},
-    {CommittedAbout, "about:srcdoc", LoadPreviousPageAgain},
-    {CommittedAbout, std::nullopt, LoadPreviousPageAgain},
+    // History entries go where the top level may go; the rest are neither loaded nor handed over.
+    {HistoryMove, "app://localhost/index.html", Allow},
+    {HistoryMove, "https://ludora.example/games#table", Allow},
+    {HistoryMove, "https://other.example/", Cancel},
+    {HistoryMove, "https://ludora.example/api/login", Cancel},
+    {HistoryMove, "mailto:team@ludora.example", Cancel},
+    {HistoryMove, "about:blank", Cancel},
+    {HistoryMove, "data:text/html,x", Cancel},
+    {HistoryMove, std::nullopt, Cancel},
+
+    // What the top level shows: local pages and the site's are the pages to come back to; anything
+    // else (about: documents commit without asking) is refused after the fact and the page it
+    // replaced comes back, without handing anything over.
+    {Shown, "app://localhost/", KeepAsPreviousPage, "app://localhost/"},
+    {Shown, "https://LUDORA.example/games?table=3", KeepAsPreviousPage, "https://ludora.example/games?table=3"},
+    {Shown, "about:blank", LoadPreviousPageAgain},
+    {Shown, "about:blank#x", LoadPreviousPageAgain},
+    {Shown, "about:srcdoc", LoadPreviousPageAgain},
+    {Shown, "https://other.example/", LoadPreviousPageAgain},
+    {Shown, "https://ludora.example/api/login", LoadPreviousPageAgain},
+    {Shown, "data:text/html,<p>x</p>", LoadPreviousPageAgain},
+    {Shown, "http://app.localhost/", LoadPreviousPageAgain},
+    {Shown, std::nullopt, LoadPreviousPageAgain},
 };
 
 class NavigationDecision : public ::testing::TestWithParam<Case> {};
@@ -136,7 +156,8 @@ TEST_P(NavigationDecision, GivesTheActionOfTheRule) {
   const Case& c = GetParam();
   const Action action = decide_navigation(engine_report(c), parsed("https://ludora.example/"));
   EXPECT_EQ(action.kind, c.action);
-  if (c.action == HandToOpener || c.action == LoadInMainWindow) EXPECT_EQ(url::href(action.address), c.handed_over);
+  if (c.action == HandToOpener || c.action == LoadInMainWindow || c.action == KeepAsPreviousPage)
+    EXPECT_EQ(url::href(action.address), c.handed_over);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRule, NavigationDecision, ::testing::ValuesIn(kCases));
