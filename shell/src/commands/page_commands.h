@@ -21,10 +21,10 @@ class ReturnAddress {
   std::optional<std::string> address_;
 };
 
-// Answers site_url and return_url at once and check_site from the task runtime; any other
-// name is not ours (false). return_url is the kept return address, else the site address.
-// Every command answers exactly once.
-bool handle_page_command(const shell::AppHandle& app, const shell::CommandRequest& request, shell::Responder respond);
+// The handler that answers site_url and return_url at once and check_site from the task
+// runtime, for the site `site`; any other name is not ours (false). return_url is the kept
+// return address, else the site address. Every command answers exactly once.
+shell::CommandHandler page_command_handler(url::Url site);
 
 // Answers with what `job` gives, or with the text of what it throws.
 void answer_with(const shell::Responder& respond, const std::function<shell::CommandReply()>& job);

@@ -4,11 +4,10 @@
 #include "fatal/fatal.h"
 #include "navigation/handlers.h"
 #include "permissions/prompts.h"
-#include "site/site_address.h"
 
 namespace oru {
 
-Status setup_main_window(const shell::AppHandle& app) {
+Status setup_main_window(const shell::AppHandle& app, const url::Url& site) {
   const config::WindowEntry* entry = config::find_window_entry(shell::app_config(app), "main");
   if (!entry) fatal_stop("в " + std::string(config::kConfigDocumentName) + " нет окна main");
 
@@ -19,8 +18,8 @@ Status setup_main_window(const shell::AppHandle& app) {
   // The address the offline page leads back to is kept for the return_url command.
   auto return_address = std::make_shared<commands::ReturnAddress>();
   shell::manage(app, return_address);
-  builder.handlers.navigation = [return_address](const navigation::EngineReport& report) {
-    navigation::Action action = navigation::decide_navigation(report, site::site_address());
+  builder.handlers.navigation = [return_address, site](const navigation::EngineReport& report) {
+    navigation::Action action = navigation::decide_navigation(report, site);
     if (action.kind == navigation::ActionKind::ShowOfflinePage) return_address->set(url::href(action.address));
     return action;
   };
@@ -30,11 +29,11 @@ Status setup_main_window(const shell::AppHandle& app) {
   };
   builder.handlers.open_folder = [app](const std::string& folder) { navigation::open_folder(app, folder); };
   builder.handlers.title_changed = apply_page_title;
-  builder.handlers.permission = [](shell::PermissionKind kind, const std::optional<url::Url>& requester,
-                                   const std::optional<url::Url>& top_level) {
-    return navigation::decide_permission(kind, requester, top_level, site::site_address());
+  builder.handlers.permission = [site](shell::PermissionKind kind, const std::optional<url::Url>& requester,
+                                       const std::optional<url::Url>& top_level) {
+    return navigation::decide_permission(kind, requester, top_level, site);
   };
-  builder.handlers.undecided_permission = permissions::undecided_permission_handler(app);
+  builder.handlers.undecided_permission = permissions::undecided_permission_handler(app, site);
 
   auto created = shell::create_window(app, std::move(builder));
   if (!created) return error(created.error());

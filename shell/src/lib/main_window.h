@@ -4,7 +4,7 @@
 
 namespace oru {
 
-Status setup_main_window(const shell::AppHandle& app);
+Status setup_main_window(const shell::AppHandle& app, const url::Url& site);
 
 void apply_page_title(const shell::WebViewRef& webview, const std::string& title);
 

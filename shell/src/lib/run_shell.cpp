@@ -9,25 +9,35 @@
 #include "lib/main_window.h"
 #include "navigation/handlers.h"
 #include "permissions/prompts.h"
+#include "site/site_address.h"
+#include "site/site_url_text.h"
 #include "window_state/keeper.h"
 
 namespace oru {
 
-shell::Builder make_program_builder() {
+shell::Builder make_program_builder(const url::Url& site) {
   shell::Builder builder;
   builder.extensions.push_back(instance_guard::guard_extension(instance_guard::bring_main_window_forward));
   builder.extensions.push_back(window_state::keeper_extension(window_state::program_keeper_options()));
   builder.extensions.push_back(navigation::browser_opener_extension());
   builder.extensions.push_back(permissions::prompts_extension());
-  builder.command_handler = commands::handle_page_command;
-  builder.setup_step = setup_main_window;
+  builder.command_handler = commands::page_command_handler(site);
+  builder.setup_step = [site](const shell::AppHandle& app) { return setup_main_window(app, site); };
   // A click on a notification brings the window forward as a later start does.
   builder.notifications = permissions::notification_settings(
       [](const shell::AppHandle& app) { instance_guard::bring_main_window_forward(app, {}, {}); });
   return builder;
 }
 
-void run_shell(int argc, char** argv) { run_program(make_program_builder(), argc, argv); }
+url::Url site_address_or_stop(std::string_view text) {
+  Result<url::Url> site = site::parse_site_address(text);
+  if (!site) fatal_stop("ORU_SITE_URL — некорректный адрес", site.error());
+  return std::move(site).value();
+}
+
+void run_shell(int argc, char** argv) {
+  run_program(make_program_builder(site_address_or_stop(site::kSiteUrlText)), argc, argv);
+}
 
 void run_program(shell::Builder builder, int argc, char** argv) {
   std::optional<config::ConfigContext> context;

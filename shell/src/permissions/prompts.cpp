@@ -4,7 +4,6 @@
 #include "permissions/answers.h"
 #include "permissions/prompt_queue.h"
 #include "permissions/texts.h"
-#include "site/site_address.h"
 #include "url/origin.h"
 
 namespace oru::permissions {
@@ -109,12 +108,12 @@ shell::Extension prompts_extension() {
   return ext;
 }
 
-decltype(shell::WebViewHandlers::undecided_permission) undecided_permission_handler(shell::AppHandle app) {
-  return [app](const shell::WebViewRef& webview, shell::PermissionKind kind, const url::Url& requester,
-               const std::optional<url::Url>& top_level) {
+decltype(shell::WebViewHandlers::undecided_permission) undecided_permission_handler(shell::AppHandle app,
+                                                                                    url::Url site) {
+  return [app, site = std::move(site)](const shell::WebViewRef& webview, shell::PermissionKind kind,
+                                       const url::Url& requester, const std::optional<url::Url>& top_level) {
     auto prompts = shell::managed<Prompts>(app);
     const auto kind_asked = askable(kind);
-    const url::Url& site = site::site_address();
     const navigation::LinkClass requester_class = navigation::classify_link(requester, site);
     const bool on_site = top_level && navigation::classify_link(*top_level, site) == navigation::LinkClass::Site;
     AnswerKey key;

@@ -11,7 +11,8 @@ namespace oru::permissions {
 shell::Extension prompts_extension();
 
 // The main web view's handler for requests that the permission handler left undecided.
-decltype(shell::WebViewHandlers::undecided_permission) undecided_permission_handler(shell::AppHandle app);
+decltype(shell::WebViewHandlers::undecided_permission) undecided_permission_handler(shell::AppHandle app,
+                                                                                    url::Url site);
 
 // What the desktop's notification service gets from the program: the default action's label,
 // and a click on a notification brings the main window forward by `bring_forward`.

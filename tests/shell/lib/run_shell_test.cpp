@@ -13,7 +13,7 @@ namespace oru {
 namespace {
 
 TEST(StartUp, BuilderHoldsTheProgramPartsInOrder) {
-  const shell::Builder builder = make_program_builder();
+  const shell::Builder builder = make_program_builder(site_address_or_stop("https://ludora.example/"));
   std::vector<std::string> names;
   for (const auto& ext : builder.extensions) names.push_back(ext.name);
   EXPECT_EQ(names, (std::vector<std::string>{"single-instance", "window-state", "opener", "permission-prompts"}));
@@ -102,6 +102,24 @@ TEST(StartUp, ExtensionsAreSetUpInOrderAndAFailureStopsTheRest) {
   ASSERT_FALSE(built);
   EXPECT_EQ(built.error(), "second: boom");
   EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(StartUp, TheSiteAddressIsParsedOnce) {
+  EXPECT_EQ(url::href(site_address_or_stop("https://LUDORA.example")), "https://ludora.example/");
+}
+
+TEST(StartUpDeathTest, ABadSiteAddressStopsTheProgramWithTheErrorName) {
+  struct BadValue {
+    std::string_view text, error;
+  };
+  const BadValue bad_values[] = {
+      {"ludora.example", "missing-scheme-non-relative-URL"},
+      {"https://", "host-missing"},
+  };
+  for (const BadValue& bad : bad_values) {
+    const std::string message = "^ORU_SITE_URL — некорректный адрес: " + std::string(bad.error) + "\n$";
+    EXPECT_EXIT(site_address_or_stop(bad.text), testing::ExitedWithCode(101), message) << bad.text;
+  }
 }
 
 TEST(StartUpDeathTest, FailingSetupStepStopsWithItsMessage) {
