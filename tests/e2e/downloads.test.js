@@ -47,6 +47,7 @@ const pages = {
 <a id="cut" href="/files/cut">cut</a>
 <a id="big" href="/files/big">big</a>
 <button id="burst">300</button>
+<button id="full" onclick="document.documentElement.requestFullscreen()">весь экран</button>
 <script>
 function saveBlob(name, bytes) {
   const a = document.createElement('a');
@@ -346,6 +347,21 @@ test('the strip never takes the keyboard focus; its folder action goes to the sy
   await h.waitFor(() => stripLines(run.bus) === null, { what: 'the strip to close' });
   await type(' Nf3', 'move e4 e5 Nf3');
   assert.equal(await run.page.evaluate(() => document.activeElement.id), 'field');
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
+
+test("the strip keeps out of a page's full screen and comes back after it", () => withProgram({}, async ({ run, folder }) => {
+  await run.page.click('#attachment');
+  await waitForLine(run.bus, 'Сохранено: «rules.txt»');
+  await run.page.click('#full');
+  await h.waitFor(() => run.page.evaluate(() => document.fullscreenElement !== null), { what: 'the page full screen' });
+  await h.waitFor(() => stripLines(run.bus) === null, { what: 'the strip to go' });
+  // A download that ends meanwhile waits for the page to leave full screen.
+  await run.page.evaluate(() => window.later(0));
+  await h.waitFor(() => names(folder).includes('later.txt'), { what: 'later.txt' });
+  assert.equal(stripLines(run.bus), null);
+  await run.page.evaluate(() => document.exitFullscreen());
+  assert.deepEqual(await waitForLine(run.bus, 'Сохранено: «later.txt»'), ['Сохранено: «rules.txt»', 'Сохранено: «later.txt»']);
   assert.deepEqual(h.programLines(run.app.stderr), []);
 }));
 

@@ -81,6 +81,12 @@ class DownloadStrip : public QFrame {
 
   Language language() const { return language_; }
 
+  // While a page holds full screen the strip keeps out of its way, and comes back after.
+  void set_page_full_screen(bool on) {
+    page_full_screen_ = on;
+    show_when_due();
+  }
+
   std::shared_ptr<StripRow> add_row(const std::string& text) {
     if (rows_.size() >= kMaxRows) {
       auto oldest = std::find_if(rows_.begin(), rows_.end(), [](const auto& row) { return row->finished; });
@@ -111,7 +117,7 @@ class DownloadStrip : public QFrame {
     line->addWidget(row->open_folder);
     rows_layout_->addWidget(row->widget);
     rows_.push_back(row);
-    show();
+    present(true);
     return row;
   }
 
@@ -134,16 +140,23 @@ class DownloadStrip : public QFrame {
     ++skipped_count_;
     skipped_->setText(q(downloads::skipped_text(skipped_count_, language_)));
     skipped_->show();
-    show();
+    present(true);
   }
 
  private:
+  void present(bool on) {
+    present_ = on;
+    show_when_due();
+  }
+
+  void show_when_due() { setVisible(present_ && !page_full_screen_); }
+
   // The outcome shows even when the strip was dismissed while the download ran.
   void finish(StripRow& row, const std::string& text) {
     row.finished = true;
     row.text->setText(q(text));
     row.progress->hide();
-    show();
+    present(true);
   }
 
   // Hides the strip and forgets what is over; running downloads stay listed for the next show.
@@ -158,7 +171,7 @@ class DownloadStrip : public QFrame {
     }
     skipped_count_ = 0;
     skipped_->hide();
-    hide();
+    present(false);
   }
 
   Language language_;
@@ -167,6 +180,8 @@ class DownloadStrip : public QFrame {
   QLabel* skipped_ = nullptr;
   std::deque<std::shared_ptr<StripRow>> rows_;
   std::uint64_t skipped_count_ = 0;
+  bool present_ = false;  // it has something to say and was not dismissed
+  bool page_full_screen_ = false;
 };
 
 // A download that was accepted: where it goes and what is left to clean up.
@@ -191,6 +206,7 @@ class Downloads : public QObject {
     clock_.start();
     connect(window->page()->profile(), &QWebEngineProfile::downloadRequested, this,
             [this](QWebEngineDownloadRequest* request) { requested(request); });
+    connect(window->full_screen(), &FullScreenControl::page_holds_changed, strip_, &DownloadStrip::set_page_full_screen);
   }
 
   // Downloads still running when the window goes leave no temporary folder behind.

@@ -277,7 +277,6 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   page_->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
   view_->setPage(page_);
   layout->addWidget(view_);
-  attach_downloads(this, layout);
   setAcceptDrops(e.drag_drop_enabled);
   view_->setAcceptDrops(e.drag_drop_enabled);
 
@@ -286,7 +285,8 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   if (app_config(app).global_page_interface) attach_bridge(app, this);
   if (e.zoom_hotkeys_enabled) install_zoom_shortcuts();
   // What a browser gives a page by itself: full screen, clipboard writes, keys, printing, a
-  // context menu that works, recovery from a renderer's end, and beforeunload on closing.
+  // context menu that works, recovery from a renderer's end, downloads (their strip below the
+  // view), and beforeunload on closing.
   page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
   page_->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
   full_screen_ = new FullScreenControl(this);
@@ -294,6 +294,7 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   install_browser_keys(this);
   install_context_menu(this);
   install_crash_recovery(this);
+  attach_downloads(this, layout);
   connect(page_, &QWebEnginePage::windowCloseRequested, this, [this] {
     // Only the answer to a close of the user's: a page's own window.close() closes nothing.
     if (!close_asked_) return;
