@@ -20,6 +20,7 @@ test_pkgs=(
   dbus-daemon at-spi2-core libglib2.0-bin python3-dbus python3-gi
   librsvg2-bin desktop-file-utils appstream dpkg-dev file lintian man-db git
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 wine
+  stress-ng
 )
 pkgs=("${build_pkgs[@]}")
 if [ "$what" = test ]; then pkgs+=("${test_pkgs[@]}"); fi

@@ -84,8 +84,10 @@ test('the window cannot be made smaller than 1024 × 640', async () => {
     const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
       { what: 'the window' });
     h.x(display.display, 'xdotool', ['windowsize', win.id, '600', '400']);
-    await h.sleep(500);
-    const after = h.windowInfo(display.display, win.id);
+    const after = await h.waitFor(() => {
+      const w = h.windowInfo(display.display, win.id);
+      return w.width !== win.width || w.height !== win.height ? w : null;
+    }, { what: 'the window to change its size' });
     assert.equal(after.width, 1024);
     assert.equal(after.height, 640);
   } finally {
@@ -142,13 +144,14 @@ test('zoom shortcuts and Ctrl with the wheel zoom the page; timers keep their pa
     await h.waitFor(async () => (await width()) > 1280, { what: 'zoom out with the wheel' });
     assert.equal(await width(), Math.round(1280 / 0.9));
 
-    // Chromium would slow a hidden page's timers to once a second; here they keep going.
+    // Chromium would slow a hidden page's timers to once a second; here they keep going: 20
+    // ticks of 100 ms take 2 s, and at once a second 20 s.
     await page.evaluate(() => { window.ticks = 0; setInterval(() => { window.ticks += 1; }, 100); });
     h.x(display.display, 'xdotool', ['windowminimize', '--sync', win.id]);
+    await h.waitFor(() => page.evaluate(() => document.visibilityState === 'hidden'), { what: 'the page to be hidden' });
     const before = await page.evaluate(() => window.ticks);
-    await h.sleep(3000);
-    const during = (await page.evaluate(() => window.ticks)) - before;
-    assert.ok(during >= 20, `only ${during} ticks of 100 ms in 3 s while minimised`);
+    await h.waitFor(async () => (await page.evaluate(() => window.ticks)) - before >= 20,
+      { what: '20 ticks of 100 ms within 10 s while minimised', timeout: 10000 });
   } finally {
     await h.stopApp(app);
     home.remove();

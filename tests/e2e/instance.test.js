@@ -35,8 +35,20 @@ function watchMaps() {
   const child = spawn('stdbuf', ['-oL', 'xev', '-display', D(), '-root', '-event', 'substructure'], { stdio: ['ignore', 'pipe', 'ignore'] });
   let text = '';
   child.stdout.on('data', (d) => { text += d; });
+  const maps = () => [...text.matchAll(/^MapNotify event.*\n\s+event 0x[0-9a-f]+, window (0x[0-9a-f]+), override (\w+)/gm)]
+    .map((m) => `${m[1]} override ${m[2]}`);
   return {
-    count: () => (text.match(/^MapNotify event/gm) || []).length,
+    count: () => maps().length,
+    // The maps after the first `from`, with what the windows are if they still exist.
+    since(from) {
+      return maps().slice(from).map((m) => {
+        try {
+          return `${m}: ${h.x(D(), 'xprop', ['-id', m.split(' ')[0], 'WM_CLASS', 'WM_NAME', '_NET_WM_PID']).replace(/\n/g, '; ')}`;
+        } catch {
+          return `${m}: gone`;
+        }
+      });
+    },
     stop() { child.kill(); },
   };
 }
@@ -109,7 +121,7 @@ test('a later start exits 0 without a window and the first window comes forward,
     assert.deepEqual(plain, { code: 0, signal: null, lines: [] });
     await assertComesForward(win);
     // Coming forward maps nothing; a window of the later start would have been mapped.
-    assert.equal(maps.count(), mapsBefore);
+    assert.deepEqual(maps.since(mapsBefore), []);
 
     // Somewhere of its own, then minimised behind the other window.
     xdotool('windowsize', '--sync', win.id, '1100', '700');
@@ -131,7 +143,7 @@ test('a later start exits 0 without a window and the first window comes forward,
     await h.waitFor(() => {
       restored = where(h.windowInfo(D(), win.id));
       return JSON.stringify(restored) === JSON.stringify(where(placed));
-    }, { what: 'the window to stand at its place before minimising', timeout: 5000 }).catch(() => {});
+    }, { what: 'the window to stand at its place before minimising' }).catch(() => {});
     assert.deepEqual(restored, where(placed));
 
     // The arguments were not acted on: same document, no hand-over to the system, one window.
@@ -275,7 +287,7 @@ test('a socket file removed or replaced while the first instance runs is made ag
       assert.ok(fs.statSync(socketPath).isSocket(), name);
     }
     // No later start ran as a second instance: nothing was mapped, one window, the first still running.
-    assert.equal(maps.count(), mapsBefore);
+    assert.deepEqual(maps.since(mapsBefore), []);
     assert.equal(h.programWindows(D()).length, 1);
     assert.equal(first.child.exitCode, null);
     assert.deepEqual(h.programLines(first.stderr), []);
@@ -305,7 +317,7 @@ test('a lock held with nobody listening: a later start waits a while, then stops
       lines: [`error while running the application: single-instance: работающий экземпляр держит ${lockPath}, но не слушает ${socketPath} за 5000 мс: второй экземпляр не запущен`],
     });
     assert.ok(Date.now() - started >= 5000, 'it waited for the socket');
-    assert.equal(maps.count(), 0);
+    assert.deepEqual(maps.since(0), []);
     assert.deepEqual(h.programWindows(D()), []);
   } finally {
     maps.stop();

@@ -75,16 +75,9 @@ parent.postMessage('opened', '*');
   '/mic-frame': () => html('Микрофон в рамке', `
 <iframe id="frame" src="${OTHER}inner" allow="microphone; camera" width="600" height="200"></iframe>`),
 
-  // The title changes five times, a few timer turns apart, then becomes empty.
+  // The test changes the title five times, then makes it empty.
   '/titles': () => html('Ход 0', `
-<a id="failing" href="${OTHER}failing">наружу</a>
-<script>
-const titles = ['Ход 1', 'Ход 2', 'Ход 3 — ♞ "ферзь" & <король>', 'Ход 4', 'Ход 5', ''];
-(function next(i) {
-  if (i === titles.length) { document.body.dataset.done = '1'; return; }
-  setTimeout(() => { document.title = titles[i]; next(i + 1); }, 150);
-})(0);
-</script>`),
+<a id="failing" href="${OTHER}failing">наружу</a>`),
 };
 
 let display;
@@ -413,20 +406,28 @@ test('the window title follows every title of the page, in order; a failed hand-
   let spy = null;
   try {
     const page = await h.mainPage(app, (u) => u.startsWith(SITE));
-    spy = h.recordWindowTitles(display.display, oneWindow().id);
+    spy = await h.recordWindowTitles(display.display, oneWindow().id);
+    // Each title once the window shows the one before: the window's title property holds only
+    // the latest, so titles that came faster than the spy reads could not all be seen.
+    const shows = (title) => h.waitFor(() => spy.titles().at(-1) === title,
+      { what: `the window title ${JSON.stringify(title)}, seen ${JSON.stringify(spy.titles())}` });
     await page.goto(`${SITE}titles`);
-    await h.waitFor(() => page.evaluate(() => document.body.dataset.done === '1'), { what: 'the last title' });
+    await shows('Ход 0');
     const wanted = ['Ход 0', 'Ход 1', 'Ход 2', 'Ход 3 — ♞ "ферзь" & <король>', 'Ход 4', 'Ход 5'];
-    const inOrder = (seen) => {
-      let next = 0;
-      for (const t of seen) if (t === wanted[next]) next += 1;
-      return next === wanted.length;
-    };
-    await h.waitFor(() => inOrder(spy.titles()), { what: `the titles in order, seen ${JSON.stringify(spy.titles())}` });
+    for (const title of wanted.slice(1)) {
+      await page.evaluate((t) => { document.title = t; }, title);
+      await shows(title);
+    }
+    // Nothing else in between (before the first, the engine shows the page's address).
+    const seen = spy.titles().slice(spy.titles().indexOf(wanted[0]));
+    assert.deepEqual(seen.filter((t, i) => t !== seen[i - 1]), wanted);
     // For an empty document title the engine reports a title of its own (the page's
     // address); the window shows exactly that.
-    assert.equal(await page.evaluate(() => document.title), '');
-    const reported = (await h.devtoolsPages(app))[0].title;
+    await page.evaluate(() => { document.title = ''; });
+    const reported = await h.waitFor(async () => {
+      const { title } = (await h.devtoolsPages(app))[0];
+      return title !== wanted.at(-1) && title;
+    }, { what: 'the engine\'s title for an empty one' });
     await h.waitFor(() => oneWindow().title === reported, { what: `the window title ${JSON.stringify(reported)}` });
 
     await page.click('#failing');

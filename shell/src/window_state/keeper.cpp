@@ -95,9 +95,15 @@ shell::Extension keeper_extension(KeeperOptions options) {
     // The moves and resizes of a page's full screen are not the user's.
     if (ev.kind != shell::WindowEvent::Kind::CloseRequested && shell::placement_before_page_full_screen(w)) return;
     switch (ev.kind) {
-      case shell::WindowEvent::Kind::Resized:
-        on_resized(keeper->state, window_ops(app, w), {ev.width, ev.height});
+      case shell::WindowEvent::Kind::Resized: {
+        const WindowOps ops = window_ops(app, w);
+        on_resized(keeper->state, ops, {ev.width, ev.height});
+        // Qt reports no move when only the frame changes (openbox puts its border back after
+        // un-maximising, after a move that counted the border it had then): the place is
+        // read again with each resize.
+        if (const auto place = ops.outer_position()) on_moved(keeper->state, ops, *place);
         break;
+      }
       case shell::WindowEvent::Kind::Moved:
         on_moved(keeper->state, window_ops(app, w), {ev.x, ev.y});
         break;

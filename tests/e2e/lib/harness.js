@@ -46,36 +46,48 @@ function freePort() {
   });
 }
 
-// One X display with a window manager, for the whole test file.
+// One X display with a window manager, for the whole test file. If either does not come up,
+// both are ended and the error says why (a display left running would keep the test file's
+// process alive until its time-out).
 async function startDisplay() {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
-  const number = await new Promise((resolve, reject) => {
-    let text = '';
-    xvfb.stdio[3].on('data', (d) => {
-      text += d;
-      if (text.includes('\n')) resolve(text.trim());
-    });
-    xvfb.once('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
-  });
-  const display = `:${number}`;
-  const wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
-  await waitFor(() => {
-    try {
-      return execFileSync('xprop', ['-root', '-display', display, '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' })
-        .includes('window id');
-    } catch {
-      return false;
-    }
-  }, { what: 'the window manager' });
-  return {
-    display,
-    async stop() {
-      wm.kill();
-      xvfb.kill();
-    },
+  let wm = null;
+  const stop = async () => {
+    wm?.kill();
+    xvfb.kill();
   };
+  try {
+    const number = await new Promise((resolve, reject) => {
+      let text = '';
+      xvfb.stdio[3].on('data', (d) => {
+        text += d;
+        if (text.includes('\n')) resolve(text.trim());
+      });
+      xvfb.once('exit', (code, signal) => reject(new Error(`Xvfb ended with ${code ?? signal}`)));
+    });
+    const display = `:${number}`;
+    wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'ignore', 'pipe'] });
+    let wmOutput = '';
+    let wmEnded = null;
+    wm.stderr.on('data', (d) => { wmOutput += d; });
+    wm.once('exit', (code, signal) => { wmEnded = code ?? signal; });
+    await waitFor(() => {
+      if (wmEnded !== null) return true;
+      try {
+        return execFileSync('xprop', ['-root', '-display', display, '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' })
+          .includes('window id');
+      } catch {
+        return false;
+      }
+    }, { what: 'the window manager' });
+    if (wmEnded !== null) throw new Error(`openbox ended with ${wmEnded}: ${wmOutput.trim()}`);
+    return { display, stop };
+  } catch (e) {
+    await stop();
+    throw e;
+  }
 }
 
 function startSite(extraPages = {}, ports = [SITE_PORT, OTHER_PORT]) {
@@ -382,18 +394,22 @@ async function bareSession(app, accept = () => true) {
   return session;
 }
 
-// Every title that an X window gets from now on, in order, as the X server announces them.
-function recordWindowTitles(display, id) {
+// The titles that an X window has, in order, as the X server announces them: resolves once the
+// spy has read the current one (the first in the list), so no later change goes unseen. A
+// change that comes before the spy has read the previous one replaces it unseen.
+async function recordWindowTitles(display, id) {
   const spy = spawn('xprop', ['-display', display, '-id', id, '-spy', '_NET_WM_NAME'], {
     env: { ...process.env, LC_ALL: 'C.UTF-8' }, stdio: ['ignore', 'pipe', 'ignore'],
   });
   let text = '';
   spy.stdout.on('data', (d) => { text += d; });
-  return {
+  const recorder = {
     // xprop writes each as `_NET_WM_NAME(UTF8_STRING) = "…"`, quoted as JSON quotes.
-    titles: () => text.split('\n').filter(Boolean).map((l) => JSON.parse(l.slice(l.indexOf('= ') + 2))),
+    titles: () => text.split('\n').filter((l) => l.includes('= ')).map((l) => JSON.parse(l.slice(l.indexOf('= ') + 2))),
     stop: () => spy.kill(),
   };
+  await waitFor(() => recorder.titles().length > 0, { what: 'the title spy' });
+  return recorder;
 }
 
 // How many pixels of the window's icon (_NET_WM_ICON, every size) have the given
