@@ -64,13 +64,20 @@ function handle(req, res, port) {
   res.end(made);
 }
 
-function start(portList, extraPages) {
+// Listens on every port, or on none: when one port cannot be had, the servers already
+// listening are closed again, so that a failed start leaves nothing behind that keeps the
+// process alive or holds a port.
+async function start(portList, extraPages) {
   module.exports.extraPages = extraPages || {};
-  return Promise.all(portList.map((port) => new Promise((resolve, reject) => {
-    const server = http.createServer((req, res) => handle(req, res, port));
+  const servers = portList.map((port) => http.createServer((req, res) => handle(req, res, port)));
+  const listening = await Promise.allSettled(servers.map((server, i) => new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(port, '127.0.0.1', () => resolve(server));
+    server.listen(portList[i], '127.0.0.1', () => resolve(server));
   })));
+  const failed = listening.find((r) => r.status === 'rejected');
+  if (!failed) return servers;
+  await Promise.all(servers.filter((s) => s.listening).map((s) => new Promise((r) => s.close(() => r()))));
+  throw failed.reason;
 }
 
 module.exports = { start, page };

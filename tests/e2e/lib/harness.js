@@ -90,11 +90,23 @@ async function startDisplay() {
   }
 }
 
+// The site's ports are fixed: when another process holds one, the failure names that process.
 function startSite(extraPages = {}, ports = [SITE_PORT, OTHER_PORT]) {
   return demoSite.start(ports, extraPages).then((servers) => ({
     servers,
     stop: () => Promise.all(servers.map((s) => new Promise((r) => { s.closeAllConnections?.(); s.close(() => r()); }))),
-  }));
+  }), (e) => {
+    if (e.code === 'EADDRINUSE') e.message += `; held by: ${listenerOf(e.port)}`;
+    throw e;
+  });
+}
+
+function listenerOf(port) {
+  try {
+    return execFileSync('ss', ['-Hltnp', `sport = :${port}`], { encoding: 'utf8' }).trim() || 'no listener any more';
+  } catch (e) {
+    return `unknown (${e.message})`;
+  }
 }
 
 // A port on 127.0.0.1 that is listening but never answers a connection: nothing accepts,
