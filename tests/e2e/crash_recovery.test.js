@@ -27,6 +27,11 @@ async function loaded(app, address) {
   return page;
 }
 
+async function hasInterface(page) {
+  await h.waitFor(() => page.evaluate(() => document.readyState === 'complete' && typeof window.__LUDORA__ === 'object'),
+    { what: 'the local page with its interface' });
+}
+
 // The renderer processes of the program: the engine's zygotes fork them.
 function renderers(app) {
   const childrenOf = (pid) => {
@@ -100,6 +105,8 @@ test('two crashes in a row bring the stopped page, in English under an English l
 
     await page.evaluate(() => location.replace('/stopped.html'));
     page = await loaded(app, 'app://localhost/stopped.html');
+    // The renderer started after the crash gives local pages their interface.
+    await hasInterface(page);
     const [win] = h.programWindows(display.display);
     await h.realClick(display.display, win.id, page, '#load-again');
     // The start page is the splash page, which moves on to the site.

@@ -1,5 +1,6 @@
 // After the renderer of a window's page ended abnormally: the page again, or the stopped page.
 #include <QTimer>
+#include <QWebEngineScriptCollection>
 
 #include "content/answer.h"
 #include "window_behaviour/crash_recovery.h"
@@ -18,6 +19,15 @@ class CrashRecovery : public QObject {
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
               if (status != QWebEnginePage::NormalTerminationStatus) recover();
             });
+    // A renderer started after another one ended does not always get the page's scripts, and a
+    // local page without them has no bridge: the new renderer is given them again.
+    connect(window->page(), &QWebEnginePage::renderProcessPidChanged, this, [this](qint64 pid) {
+      if (pid == 0 || !previous_end_) return;
+      QWebEngineScriptCollection& scripts = window_->page()->scripts();
+      const QList<QWebEngineScript> all = scripts.toList();
+      scripts.clear();
+      scripts.insert(all);
+    });
   }
 
  private:
