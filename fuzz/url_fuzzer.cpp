@@ -16,7 +16,7 @@ namespace {
 using oru::url::ParseResult;
 using oru::url::Url;
 
-Url must_parse(std::string_view text) { return *oru::url::parse(text).url; }
+Url must_parse(std::string_view text) { return *oru::url::parse(text); }
 
 [[noreturn]] void fail(const char* what, std::string_view input, std::string_view serialized) {
   std::fprintf(stderr, "%s\n  input:      %.*s\n  serialized: %.*s\n", what, static_cast<int>(input.size()), input.data(),
@@ -35,15 +35,15 @@ void check(std::string_view input, const Url* base) {
   static const Url site = must_parse("https://ludora.example/");
   const ParseResult result = oru::url::parse(input, base);
   if (!result) {
-    if (oru::url::error_name(result.error).empty()) fail("failure without an error name", input, "");
+    if (oru::url::error_name(result.error()).empty()) fail("failure without an error name", input, "");
     return;
   }
-  const Url& url = *result.url;
+  const Url& url = *result;
   const std::string serialized = oru::url::href(url);
   if (!is_ascii(serialized)) fail("serialization is not ASCII", input, serialized);
   const ParseResult again = oru::url::parse(serialized);
   if (!again) fail("serialization does not parse", input, serialized);
-  if (oru::url::href(*again.url) != serialized) fail("serialization parses to another URL", input, serialized);
+  if (oru::url::href(*again) != serialized) fail("serialization parses to another URL", input, serialized);
 
   // The getters, origin and classification must hold up on anything parsed.
   const std::string origin = oru::url::serialize_origin(oru::url::origin(url));

@@ -65,7 +65,7 @@ struct Listener {
 void check_site_injected(benchmark::State& state) {
   Listener listener;
   if (listener.fd < 0) state.SkipWithError("no listener");
-  const oru::url::Url site = *oru::url::parse(listener.site()).url;
+  const oru::url::Url site = *oru::url::parse(listener.site());
   const auto* bytes = reinterpret_cast<const unsigned char*>(&listener.address);
   const std::vector<oru::commands::Endpoint> endpoints = {{{bytes, bytes + sizeof listener.address}}};
   const oru::commands::Resolver resolve = [&endpoints](const oru::commands::HostPort&) { return endpoints; };
@@ -77,7 +77,7 @@ void check_site_injected(benchmark::State& state) {
 void check_site_system_resolver(benchmark::State& state) {
   Listener listener;
   if (listener.fd < 0) state.SkipWithError("no listener");
-  const oru::url::Url site = *oru::url::parse(listener.site()).url;
+  const oru::url::Url site = *oru::url::parse(listener.site());
   for (auto _ : state) {
     if (!oru::commands::site_reachable(site)) state.SkipWithError("the check failed");
   }

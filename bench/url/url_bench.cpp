@@ -79,14 +79,17 @@ std::vector<Address> site_addresses() {
 }
 
 void ours(benchmark::State& state, const Corpus* corpus) {
-  const oru::url::Url site = *oru::url::parse(kSite).url;
+  const oru::url::Url site = *oru::url::parse(kSite);
   std::vector<std::optional<oru::url::Url>> bases;
-  for (const Address& a : corpus->addresses) bases.push_back(a.base ? oru::url::parse(*a.base).url : std::nullopt);
+  for (const Address& a : corpus->addresses) {
+    oru::url::ParseResult base = oru::url::parse(a.base.value_or(""));
+    bases.push_back(a.base && base ? std::optional(std::move(base).value()) : std::nullopt);
+  }
   for (auto _ : state) {
     for (std::size_t i = 0; i < corpus->addresses.size(); ++i) {
       const oru::url::ParseResult parsed =
           oru::url::parse(corpus->addresses[i].input, bases[i] ? &*bases[i] : nullptr);
-      if (parsed) benchmark::DoNotOptimize(oru::navigation::classify_link(*parsed.url, site));
+      if (parsed) benchmark::DoNotOptimize(oru::navigation::classify_link(*parsed, site));
     }
   }
   state.counters["addresses"] = static_cast<double>(corpus->addresses.size());

@@ -38,8 +38,8 @@ std::string json_string(std::string_view text) { return nlohmann::json(text).dum
 // Only what the program itself writes: an http or https origin in its own serialisation.
 bool is_canonical_origin(const std::string& text) {
   const auto parsed = url::parse(text);
-  if (!parsed || (parsed.url->scheme != "http" && parsed.url->scheme != "https")) return false;
-  return url::serialize_origin(url::origin(*parsed.url)) == text;
+  if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) return false;
+  return url::serialize_origin(url::origin(*parsed)) == text;
 }
 
 // nlohmann-json keeps the last of repeated names silently; this notices them while parsing.

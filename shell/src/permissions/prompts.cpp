@@ -29,10 +29,9 @@ shell::PermissionKind engine_kind(AskableKind kind) {
                                             : shell::PermissionKind::Geolocation;
 }
 
-std::optional<url::Url> origin_address(const std::string& origin) { return url::parse(origin).url; }
-
 void tell_engine(const shell::WebViewRef& webview, const AnswerKey& key, shell::PermissionState state) {
-  if (auto address = origin_address(key.origin)) shell::set_permission_state(webview, *address, engine_kind(key.kind), state);
+  if (const url::ParseResult address = url::parse(key.origin))
+    shell::set_permission_state(webview, *address, engine_kind(key.kind), state);
 }
 
 void remember(const shell::AppHandle& app, Prompts& prompts, const AnswerKey& key, Answer answer) {
@@ -73,8 +72,9 @@ void answered(const shell::AppHandle& app, const AnswerKey& key, shell::PromptCh
 void show_front(const shell::AppHandle& app, Prompts& prompts) {
   const AnswerKey* key = prompts.queue.shown();
   const auto window = shell::window_of(prompts.asking);
-  const auto address = key ? origin_address(key->origin) : std::nullopt;
-  if (!key || !window || !address) return;
+  if (!key || !window) return;
+  const url::ParseResult address = url::parse(key->origin);
+  if (!address) return;
   const BarTexts texts = bar_texts(language_for_tag(shell::preferred_language(app)), key->kind, *address);
   shell::show_prompt_bar(*window, {texts.message, texts.allow, texts.block, texts.not_now},
                          [app, key = *key](shell::PromptChoice choice) { answered(app, key, choice); });

@@ -1,8 +1,11 @@
 #pragma once
-// The one result type of the program's code: a value, or the text of what went wrong.
-// `std::error_code` stays at the operating-system edge; callers turn it into an Error there.
+// The one result type of the program's code: a value, or what went wrong. What went wrong is
+// the text of an Error unless a library names its failures in a type of its own (the URL
+// library gives the URL Standard's validation error). `std::error_code` stays at the
+// operating-system edge; callers turn it into an Error there.
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -14,11 +17,23 @@ struct Error {
 
 inline Error error(std::string message) { return Error{std::move(message)}; }
 
-template <typename T>
+namespace result_detail {
+// An Error's text, any other failure as it is.
+template <typename E>
+const auto& failure_of(const E& failure) {
+  if constexpr (std::is_same_v<E, Error>) {
+    return failure.message;
+  } else {
+    return failure;
+  }
+}
+}  // namespace result_detail
+
+template <typename T, typename E = Error>
 class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Result(Error failure) : state_(std::in_place_index<1>, std::move(failure)) {}
+  Result(E failure) : state_(std::in_place_index<1>, std::move(failure)) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -30,25 +45,27 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
+  T&& operator*() && { return std::move(*this).value(); }
 
-  const std::string& error() const { return std::get<1>(state_).message; }
+  // The text of an Error, or the failure of another type.
+  const auto& error() const { return result_detail::failure_of(std::get<1>(state_)); }
 
  private:
-  std::variant<T, Error> state_;
+  std::variant<T, E> state_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <typename E>
+class [[nodiscard]] Result<void, E> {
  public:
   Result() = default;
-  Result(Error failure) : failure_(std::move(failure)) {}
+  Result(E failure) : failure_(std::move(failure)) {}
 
   bool ok() const { return !failure_; }
   explicit operator bool() const { return ok(); }
-  const std::string& error() const { return failure_->message; }
+  const auto& error() const { return result_detail::failure_of(*failure_); }
 
  private:
-  std::optional<Error> failure_;
+  std::optional<E> failure_;
 };
 
 using Status = Result<void>;

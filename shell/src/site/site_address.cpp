@@ -4,8 +4,8 @@ namespace oru::site {
 
 Result<url::Url> parse_site_address(std::string_view text) {
   url::ParseResult parsed = url::parse(text);
-  if (!parsed) return error(std::string(url::error_name(parsed.error)));
-  return std::move(*parsed.url);
+  if (!parsed) return error(std::string(url::error_name(parsed.error())));
+  return std::move(parsed).value();
 }
 
 }  // namespace oru::site

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "result/result.h"
 #include "url/parse_error.h"
 
 namespace oru::url {
@@ -26,15 +26,17 @@ struct Host {
 // IPv6 compressed in square brackets, the empty host as "".
 std::string serialize_host(const Host& host);
 
-using HostResult = std::variant<Host, ParseError>;
+// The host, or the validation error that made the host parser fail.
+using HostResult = Result<Host, ParseError>;
 
 // The host parser. `input` is valid UTF-8; `is_opaque` is true for URLs
 // whose scheme is not special.
 HostResult parse_host(std::string_view input, bool is_opaque);
 
-// The standard's domain to ASCII with beStrict false (UTS #46 through ICU for
-// non-ASCII input, then the empty and forbidden-code-point checks).
-// `domain` is valid UTF-8. Empty on failure.
+// The standard's domain to ASCII with beStrict false, as the URL test data in this tree has
+// it: ASCII input is only lower-cased (its "xn--" labels are not decoded and checked), other
+// input goes through UTS #46 (ICU); an empty result or one with a forbidden domain code point
+// fails. `domain` is valid UTF-8. None on failure.
 std::optional<std::string> domain_to_ascii(std::string_view domain);
 
 }  // namespace oru::url

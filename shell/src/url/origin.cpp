@@ -24,8 +24,8 @@ bool operator==(const Origin& a, const Origin& b) {
 Origin origin(const Url& url) {
   if (url.scheme == "blob") {
     const ParseResult inner = parse(pathname(url));
-    if (inner && (inner.url->scheme == "http" || inner.url->scheme == "https" || inner.url->scheme == "file")) {
-      return origin(*inner.url);
+    if (inner && (inner->scheme == "http" || inner->scheme == "https" || inner->scheme == "file")) {
+      return origin(*inner);
     }
     return new_opaque_origin();
   }

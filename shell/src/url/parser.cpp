@@ -309,16 +309,16 @@ std::optional<ParseError> Parser::step() {
       if (ch == ':' && !inside_brackets) {
         if (buffer.empty()) return ParseError::HostMissing;
         HostResult host = parse_host(buffer, !special());
-        if (auto* error = std::get_if<ParseError>(&host)) return *error;
-        url.host = std::get<url::Host>(std::move(host));
+        if (!host) return host.error();
+        url.host = std::move(host).value();
         buffer.clear();
         state = State::Port;
       } else if (at_authority_end()) {
         --pointer;
         if (special() && buffer.empty()) return ParseError::HostMissing;
         HostResult host = parse_host(buffer, !special());
-        if (auto* error = std::get_if<ParseError>(&host)) return *error;
-        url.host = std::get<url::Host>(std::move(host));
+        if (!host) return host.error();
+        url.host = std::move(host).value();
         buffer.clear();
         state = State::PathStart;
       } else if (ch == '[' || ch == ']') {
@@ -412,8 +412,8 @@ std::optional<ParseError> Parser::step() {
           state = State::PathStart;
         } else {
           HostResult parsed = parse_host(buffer, false);
-          if (auto* error = std::get_if<ParseError>(&parsed)) return *error;
-          url::Host host = std::get<url::Host>(std::move(parsed));
+          if (!parsed) return parsed.error();
+          url::Host host = std::move(parsed).value();
           if (host.kind == HostKind::Domain && host.text == "localhost") host = url::Host{};
           url.host = std::move(host);
           buffer.clear();
@@ -517,11 +517,11 @@ std::optional<ParseError> Parser::step() {
 
 ParseResult Parser::run() {
   for (;;) {
-    if (const std::optional<ParseError> error = step()) return ParseResult{std::nullopt, *error};
+    if (const std::optional<ParseError> error = step()) return *error;
     if (c() == kEof && pointer >= 0) break;
     ++pointer;
   }
-  return ParseResult{std::move(url), {}};
+  return std::move(url);
 }
 
 }  // namespace

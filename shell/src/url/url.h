@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "result/result.h"
 #include "url/host.h"
 #include "url/parse_error.h"
 
@@ -30,12 +31,8 @@ struct Url {
   friend bool operator==(const Url&, const Url&) = default;
 };
 
-struct ParseResult {
-  std::optional<Url> url;  // set on success
-  ParseError error{};      // on failure: the validation error that made it fail
-
-  explicit operator bool() const { return url.has_value(); }
-};
+// The URL, or the validation error that made the parser fail.
+using ParseResult = Result<Url, ParseError>;
 
 // The basic URL parser. `input` is any bytes: invalid UTF-8 is read as the
 // WHATWG Encoding Standard's UTF-8 decoder does (each bad sequence one U+FFFD).

@@ -93,9 +93,8 @@ QString bridge_relay_script() {
 }
 
 bool is_local_page(const QUrl& address) {
-  const QByteArray text = address.toEncoded();
-  const auto parsed = url::parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-  return parsed && navigation::is_local_address(*parsed.url);
+  const auto parsed = parse_engine_url(address);
+  return parsed && navigation::is_local_address(*parsed);
 }
 
 std::string unanswered_text(std::string_view key) { return "Command " + std::string(key) + " gave no answer"; }

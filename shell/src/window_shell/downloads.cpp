@@ -224,9 +224,8 @@ class Downloads : public QObject {
   void requested(QWebEngineDownloadRequest* request) {
     if (request->page() != window_->page()) return;  // another window's; not accepting rejects it
     if (auto it = running_.find(request->id()); it != running_.end()) return restarted(it->second, request);
-    const QByteArray address = request->url().toEncoded();
-    const std::string address_text(address.constData(), static_cast<std::size_t>(address.size()));
-    if (gate_.admit(address_text, clock_.elapsed()) != downloads::Admission::Start) {
+    const std::string address = address_text(request->url());
+    if (gate_.admit(address, clock_.elapsed()) != downloads::Admission::Start) {
       strip_->count_skipped();
       return;
     }
@@ -235,7 +234,7 @@ class Downloads : public QObject {
     auto row = strip_->add_row(downloads::progress_text(name, 0, std::nullopt, language));
 
     auto fail = [&](const std::string& reason) {
-      gate_.finished(address_text);
+      gate_.finished(address);
       strip_->show_failed(*row, downloads::failed_text(name, reason, language));
     };
     auto folder = downloads::download_folder(language);
@@ -244,7 +243,7 @@ class Downloads : public QObject {
     auto temporary = downloads::reserve_temporary(*folder, name, language);
     if (!temporary) return fail(temporary.error());
 
-    auto it = running_.emplace(request->id(), Running{nullptr, address_text, *folder, name, *temporary, row}).first;
+    auto it = running_.emplace(request->id(), Running{nullptr, address, *folder, name, *temporary, row}).first;
     follow(it->second, request);
   }
 

@@ -211,7 +211,8 @@ void keep_first_placement_on_screen(ShellWindow* window);
 // The local content origin in the form this engine serves: a custom scheme.
 inline constexpr const char* kLocalOriginRoot = "app://localhost/";
 
-// An address as the engine reports it, parsed; none when our parser rejects it.
+// An address as the engine reports it: its text, and parsed (none when our parser rejects it).
+std::string address_text(const QUrl& address);
 std::optional<url::Url> parse_engine_url(const QUrl& address);
 
 // Keeps the engine's error documents in `page` to its background colour until the program has

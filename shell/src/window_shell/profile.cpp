@@ -22,14 +22,12 @@ class SchemeHandler : public QWebEngineUrlSchemeHandler {
       : QWebEngineUrlSchemeHandler(parent), policy_(std::move(policy)) {}
 
   void requestStarted(QWebEngineUrlRequestJob* job) override {
-    const QByteArray address = job->requestUrl().toEncoded();
-    const auto parsed = url::parse(std::string_view(address.constData(), std::size_t(address.size())));
-    if (!parsed || !navigation::is_local_address(*parsed.url)) {
+    const auto parsed = parse_engine_url(job->requestUrl());
+    if (!parsed || !navigation::is_local_address(*parsed)) {
       job->fail(QWebEngineUrlRequestJob::RequestDenied);
       return;
     }
-    content::LocalAnswer answer =
-        content::answer_local_request(std::string_view(address.constData(), std::size_t(address.size())), policy_);
+    content::LocalAnswer answer = content::answer_local_request(address_text(job->requestUrl()), policy_);
     std::string content_type;
     std::string csp;
     for (const auto& [name, value] : answer.headers) {

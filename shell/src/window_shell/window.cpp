@@ -19,9 +19,12 @@
 
 namespace oru::shell {
 
+std::string address_text(const QUrl& address) { return address.toEncoded().toStdString(); }
+
 std::optional<url::Url> parse_engine_url(const QUrl& address) {
-  const QByteArray text = address.toEncoded();
-  return url::parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))).url;
+  url::ParseResult parsed = url::parse(address_text(address));
+  if (!parsed) return std::nullopt;
+  return std::move(parsed).value();
 }
 
 namespace {
@@ -370,15 +373,15 @@ void ShellWindow::resizeEvent(QResizeEvent* event) {
 // --- Creation ---------------------------------------------------------------------------
 
 Result<WindowBuilder> window_builder(const AppHandle&, const config::WindowEntry& entry) {
-  const url::Url root = *url::parse(kLocalOriginRoot).url;
+  const url::Url root = *url::parse(kLocalOriginRoot);
   std::string start;
   if (entry.url == "index.html") {
     start = url::href(root);
   } else {
     auto joined = url::parse(entry.url, &root);
     if (!joined)
-      return error("invalid window address \"" + entry.url + "\": " + std::string(url::error_name(joined.error)));
-    start = url::href(*joined.url);
+      return error("invalid window address \"" + entry.url + "\": " + std::string(url::error_name(joined.error())));
+    start = url::href(*joined);
   }
   return WindowBuilder{entry, std::move(start), {}};
 }

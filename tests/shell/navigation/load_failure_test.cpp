@@ -89,7 +89,7 @@ constexpr Case kCases[] = {
 
 TEST(FailedLoad, Table) {
   for (const Case& c : kCases) {
-    const Action action = decide_navigation(failed(url::parse(c.address).url, c.error, c.main_frame), site());
+    const Action action = decide_navigation(failed(parsed(c.address), c.error, c.main_frame), site());
     if (c.return_address.empty()) {
       EXPECT_EQ(action, Action{ActionKind::Allow}) << c.what;
     } else {

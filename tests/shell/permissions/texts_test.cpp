@@ -5,7 +5,7 @@
 namespace oru::permissions {
 namespace {
 
-url::Url address(const char* text) { return *url::parse(text).url; }
+url::Url address(const char* text) { return *url::parse(text); }
 
 TEST(LanguageForTag, TheSplashPagesRule) {
   const struct {

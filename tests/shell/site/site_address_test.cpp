@@ -17,7 +17,7 @@ url::Url site_from(std::string_view text) {
 TEST(SiteAddress, TheBuildsValueParses) {
   const Result<url::Url> site = parse_site_address(kSiteUrlText);
   ASSERT_TRUE(site) << kSiteUrlText << ": " << site.error();
-  EXPECT_EQ(*site, *url::parse(kSiteUrlText).url);
+  EXPECT_EQ(*site, *url::parse(kSiteUrlText));
 }
 
 TEST(SiteAddress, AnHttpsRootGainsItsTrailingSlash) {
@@ -30,7 +30,7 @@ TEST(SiteAddress, AValueWithAPathKeepsItAndClassifiesLikeTheRoot) {
   const url::Url root = site_from("https://ludora.example");
   for (const std::string_view address :
        {"https://ludora.example/", "https://ludora.example/other", "https://ludora.example/api/x", "http://ludora.example/"}) {
-    const url::Url parsed = *url::parse(address).url;
+    const url::Url parsed = *url::parse(address);
     EXPECT_EQ(navigation::classify_link(parsed, with_path), navigation::classify_link(parsed, root)) << address;
   }
 }

@@ -10,8 +10,8 @@ namespace oru::test_support {
 
 inline url::Url parsed(std::string_view text) {
   url::ParseResult result = url::parse(text);
-  EXPECT_TRUE(result) << text << ": " << url::error_name(result.error);
-  return result ? std::move(*result.url) : url::Url{};
+  EXPECT_TRUE(result) << text << ": " << url::error_name(result.error());
+  return result ? std::move(result).value() : url::Url{};
 }
 
 }  // namespace oru::test_support

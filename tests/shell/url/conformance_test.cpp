@@ -95,7 +95,7 @@ ParseResult parse_entry(const nlohmann::json& entry) {
   if (!entry.contains("base") || entry["base"].is_null()) return parse(input);
   ParseResult base = parse(entry["base"].get_ref<const std::string&>());
   if (!base) return base;
-  return parse(input, &*base.url);
+  return parse(input, &*base);
 }
 
 // A clone of the repository alone runs every entry: nothing is read from beside it.
@@ -116,15 +116,15 @@ TEST(UrlTestData, EveryEntryParsesAsExpected) {
     SCOPED_TRACE(describe(entry));
     const ParseResult result = parse_entry(entry);
     if (entry.value("failure", false)) {
-      EXPECT_FALSE(result) << "parsed as " << (result ? href(*result.url) : "");
+      EXPECT_FALSE(result) << "parsed as " << (result ? href(*result) : "");
       passed += !result;
       continue;
     }
     if (!result) {
-      ADD_FAILURE() << "failed with " << error_name(result.error);
+      ADD_FAILURE() << "failed with " << error_name(result.error());
       continue;
     }
-    const Url& u = *result.url;
+    const Url& u = *result;
     const std::pair<const char*, std::string> components[] = {
         {"href", href(u)},         {"protocol", protocol(u)}, {"username", username(u)},
         {"password", password(u)}, {"host", host(u)},         {"hostname", hostname(u)},
@@ -149,11 +149,11 @@ TEST(UrlTestData, SerializedResultsParseBackToThemselves) {
   for (const nlohmann::json& entry : *entries) {
     const ParseResult result = parse_entry(entry);
     if (!result) continue;
-    const std::string serialized = href(*result.url);
+    const std::string serialized = href(*result);
     const ParseResult again = parse(serialized);
-    ASSERT_TRUE(again) << serialized << " failed with " << error_name(again.error);
-    EXPECT_EQ(href(*again.url), serialized);
-    EXPECT_EQ(*again.url, *result.url) << serialized;
+    ASSERT_TRUE(again) << serialized << " failed with " << error_name(again.error());
+    EXPECT_EQ(href(*again), serialized);
+    EXPECT_EQ(*again, *result) << serialized;
   }
 }
 
@@ -184,8 +184,8 @@ TEST_P(HostData, EveryEntryParsesAsExpected) {
         entry["output"].is_null() ? std::nullopt : std::optional(entry["output"].get<std::string>());
     const ParseResult result = parse("https://" + encode_host_ending_code_points(input) + "/x");
     const std::optional<std::string> ascii = domain_to_ascii(input);
-    const bool met = ascii == expected && (expected ? result && href(*result.url) == "https://" + *expected + "/x" &&
-                                                          hostname(*result.url) == *expected
+    const bool met = ascii == expected && (expected ? result && href(*result) == "https://" + *expected + "/x" &&
+                                                          hostname(*result) == *expected
                                                     : !result);
     if (met) {
       ++passed;
@@ -193,7 +193,7 @@ TEST_P(HostData, EveryEntryParsesAsExpected) {
       newer_data.push_back(describe(entry));  // ICU answers it by its older data
     } else {
       ADD_FAILURE() << describe(entry) << ": domain to ASCII gave " << ascii.value_or("failure") << ", the URL "
-                    << (result ? href(*result.url) : "failed with " + std::string(error_name(result.error)));
+                    << (result ? href(*result) : "failed with " + std::string(error_name(result.error())));
     }
   }
   std::cout << file.name << ": " << passed << " of " << entries->size() << " entries pass with " << icu_versions()
@@ -217,8 +217,8 @@ TEST(PercentEncodingData, EveryEntryEncodesAsUtf8Says) {
     const std::string& input = entry.at("input").get_ref<const std::string&>();
     const std::string& expected = entry.at("output").at("utf-8").get_ref<const std::string&>();
     const ParseResult result = parse("https://doesnotmatter.invalid/?" + input);
-    ASSERT_TRUE(result) << "failed with " << error_name(result.error);
-    EXPECT_EQ(search(*result.url), "?" + expected);
+    ASSERT_TRUE(result) << "failed with " << error_name(result.error());
+    EXPECT_EQ(search(*result), "?" + expected);
   }
 }
 

@@ -8,7 +8,7 @@ namespace {
 Origin origin_of(std::string_view input) {
   const ParseResult result = parse(input);
   EXPECT_TRUE(result) << input;
-  return result ? origin(*result.url) : Origin{};
+  return result ? origin(*result) : Origin{};
 }
 
 TEST(Origin, TuplesAreEqualWhenSchemeHostAndPortAre) {
@@ -36,9 +36,9 @@ TEST(Origin, OpaqueOriginsEqualOnlyThemselves) {
                                        "blob:ftp://h/", "blob:not-a-url", "mailto:a@b"}) {
     const ParseResult result = parse(input);
     ASSERT_TRUE(result) << input;
-    const Origin first = origin(*result.url);
+    const Origin first = origin(*result);
     EXPECT_FALSE(first.tuple) << input;
-    EXPECT_FALSE(first == origin(*result.url)) << input << ": a second derivation must be a new origin";
+    EXPECT_FALSE(first == origin(*result)) << input << ": a second derivation must be a new origin";
     const Origin copy = first;
     EXPECT_TRUE(copy == first) << input;
   }

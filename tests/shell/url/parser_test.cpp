@@ -9,10 +9,9 @@ namespace oru::url {
 namespace {
 
 std::string parse_to_href(std::string_view input, std::string_view base = {}) {
-  ParseResult parsed_base;
-  if (!base.empty()) parsed_base = parse(base);
-  const ParseResult result = parse(input, base.empty() ? nullptr : &*parsed_base.url);
-  return result ? href(*result.url) : "failure: " + std::string(error_name(result.error));
+  const ParseResult parsed_base = parse(base);
+  const ParseResult result = parse(input, base.empty() ? nullptr : &*parsed_base);
+  return result ? href(*result) : "failure: " + std::string(error_name(result.error()));
 }
 
 struct FailureCase {
@@ -59,19 +58,19 @@ TEST(Parse, FailuresCarryTheStandardsErrorName) {
   for (const FailureCase& c : cases) {
     const ParseResult result = parse(c.input);
     if (result) {
-      ADD_FAILURE() << c.input << " parsed as " << href(*result.url);
+      ADD_FAILURE() << c.input << " parsed as " << href(*result);
       continue;
     }
-    EXPECT_EQ(error_name(result.error), c.error) << c.input;
+    EXPECT_EQ(error_name(result.error()), c.error) << c.input;
   }
 }
 
 TEST(Parse, MissingSchemeAgainstABaseWithAnOpaquePath) {
   const ParseResult base = parse("mailto:user@example.org");
   ASSERT_TRUE(base);
-  const ParseResult result = parse("\xF0\x9F\x92\xA9", &*base.url);
+  const ParseResult result = parse("\xF0\x9F\x92\xA9", &*base);
   ASSERT_FALSE(result);
-  EXPECT_EQ(error_name(result.error), "missing-scheme-non-relative-URL");
+  EXPECT_EQ(error_name(result.error()), "missing-scheme-non-relative-URL");
 }
 
 TEST(Parse, ResolvesAgainstABase) {
@@ -139,7 +138,7 @@ TEST(PathText, IsTheSerialisedPathBeforeQueryAndFragment) {
   for (const Case& c : cases) {
     const ParseResult result = parse(c.input);
     ASSERT_TRUE(result) << c.input;
-    EXPECT_EQ(path_text(*result.url), c.expected) << c.input;
+    EXPECT_EQ(path_text(*result), c.expected) << c.input;
   }
 }
 
@@ -160,13 +159,13 @@ TEST(Parse, GeneratedInputsRoundTrip) {
     const int length = static_cast<int>(random() % 12);
     for (int i = 0; i < length; ++i) input += kPieces[random() % std::size(kPieces)];
     const ParseResult& base = bases[random() % std::size(bases)];
-    for (const Url* b : {static_cast<const Url*>(nullptr), &*base.url}) {
+    for (const Url* b : {static_cast<const Url*>(nullptr), &*base}) {
       const ParseResult result = parse(input, b);
       if (!result) continue;
-      const std::string serialized = href(*result.url);
+      const std::string serialized = href(*result);
       const ParseResult again = parse(serialized);
       ASSERT_TRUE(again) << "input " << input << " gave " << serialized;
-      ASSERT_EQ(href(*again.url), serialized) << "input " << input;
+      ASSERT_EQ(href(*again), serialized) << "input " << input;
     }
   }
 }

@@ -38,13 +38,13 @@ Json inspect_line(const std::string& line, const std::optional<Url>& site) {
   std::optional<Url> base;
   if (request.size() == 2 && request[1].is_string()) {
     oru::url::ParseResult parsed_base = oru::url::parse(request[1].get_ref<const std::string&>());
-    if (!parsed_base) return Json{{"failure", oru::url::error_name(parsed_base.error)}};
-    base = std::move(parsed_base.url);
+    if (!parsed_base) return Json{{"failure", oru::url::error_name(parsed_base.error())}};
+    base = std::move(parsed_base).value();
   }
   const oru::url::ParseResult parsed = oru::url::parse(request[0].get_ref<const std::string&>(), base ? &*base : nullptr);
-  if (!parsed) return Json{{"failure", oru::url::error_name(parsed.error)}};
-  Json out = components(*parsed.url);
-  if (site) out["class"] = oru::navigation::to_string(oru::navigation::classify_link(*parsed.url, *site));
+  if (!parsed) return Json{{"failure", oru::url::error_name(parsed.error())}};
+  Json out = components(*parsed);
+  if (site) out["class"] = oru::navigation::to_string(oru::navigation::classify_link(*parsed, *site));
   return out;
 }
 
@@ -55,10 +55,10 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--site") {
     oru::url::ParseResult parsed = oru::url::parse(argv[2]);
     if (!parsed) {
-      std::cerr << "url-inspect: --site: " << oru::url::error_name(parsed.error) << '\n';
+      std::cerr << "url-inspect: --site: " << oru::url::error_name(parsed.error()) << '\n';
       return 2;
     }
-    site = std::move(parsed.url);
+    site = std::move(parsed).value();
   } else if (argc != 1) {
     std::cerr << kUsage << '\n';
     return 2;
