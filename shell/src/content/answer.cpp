@@ -38,8 +38,9 @@ struct FoundItem {
 std::optional<FoundItem> find_with_fallbacks(const std::string& path) {
   const std::array<std::string, 4> keys = {"/" + path, "/" + path + ".html",
                                            "/" + path + "/index.html", "/index.html"};
+  // A corrupt item counts as absent, like a missing one: the next fall-back is tried.
   for (const std::string& key : keys) {
-    if (auto bytes = lookup(key)) return FoundItem{key, std::move(*bytes)};
+    if (auto bytes = lookup(key)) return FoundItem{key, std::move(bytes).value()};
   }
   return std::nullopt;
 }

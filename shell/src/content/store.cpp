@@ -22,10 +22,12 @@ const PackedItem* find_item(std::string_view key) {
   }
 }
 
-std::optional<std::string> decompress(std::span<const unsigned char> compressed) {
+// The decoder's own failure to start (no memory) counts as a corrupt item too: either way the
+// item cannot be answered.
+Result<std::string, LookupFailure> decompress(std::span<const unsigned char> compressed) {
   const std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
-  if (!decoder) return std::nullopt;
+  if (!decoder) return LookupFailure::Corrupt;
   std::string out;
   std::array<std::uint8_t, 16384> buffer{};
   std::size_t available_in = compressed.size();
@@ -39,22 +41,22 @@ std::optional<std::string> decompress(std::span<const unsigned char> compressed)
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:
         // Bytes after the end of the stream mean the item is not what the packer wrote.
-        if (available_in != 0) return std::nullopt;
+        if (available_in != 0) return LookupFailure::Corrupt;
         return out;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
         continue;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // truncated stream
       case BROTLI_DECODER_RESULT_ERROR:
-        return std::nullopt;
+        return LookupFailure::Corrupt;
     }
   }
 }
 
 }  // namespace
 
-std::optional<std::string> lookup(std::string_view key) {
+Result<std::string, LookupFailure> lookup(std::string_view key) {
   const PackedItem* item = find_item(key);
-  if (item == nullptr) return std::nullopt;
+  if (item == nullptr) return LookupFailure::Missing;
   return decompress(item->brotli);
 }
 

@@ -1,16 +1,22 @@
 #pragma once
 // Look-ups in the content store compiled into the program (see packed_table.h).
 // Read-only; safe to call from any thread.
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "result/result.h"
+
 namespace oru::content {
 
+enum class LookupFailure {
+  Missing,  // no item has the key
+  Corrupt,  // the item's bytes are not the Brotli stream the packer wrote
+};
+
 // The bytes of the item under `key` (for example "/index.html"; exact, case-sensitive),
-// decompressed afresh, or nothing when the key is absent or its bytes do not decompress.
-std::optional<std::string> lookup(std::string_view key);
+// decompressed afresh.
+Result<std::string, LookupFailure> lookup(std::string_view key);
 
 // Script sources ("'sha256-…'") that apply to every HTML page of the store.
 std::span<const std::string_view> global_script_hashes();

@@ -46,6 +46,7 @@ class [[nodiscard]] Result {
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
   T&& operator*() && { return std::move(*this).value(); }
+  T value_or(T fallback) const& { return ok() ? value() : std::move(fallback); }
 
   // The text of an Error, or the failure of another type.
   const auto& error() const { return result_detail::failure_of(std::get<1>(state_)); }

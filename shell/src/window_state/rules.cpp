@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -26,20 +27,38 @@ Error operation_failed(std::string_view operation) {
   return error("операция с окном не удалась: " + std::string(operation));
 }
 
-// Stores the query's answer in `out`; an error naming the query (and `out` untouched) when the
-// window cannot answer.
+// The query's answer, or an error naming the query when the window cannot answer.
 template <typename T>
-Status query_into(const std::function<std::optional<T>()>& query, std::string_view name, T& out) {
-  const std::optional<T> answer = query();
+Result<T> ask(const std::function<std::optional<T>()>& query, std::string_view name) {
+  std::optional<T> answer = query();
   if (!answer) return query_failed(name);
-  out = *answer;
-  return success();
+  return std::move(*answer);
 }
 
-// The same, only when `wanted`.
-template <typename T>
-Status ask_if(bool wanted, const std::function<std::optional<T>()>& query, std::string_view name, T& out) {
-  return wanted ? query_into(query, name, out) : success();
+// A yes-or-no query of the window and the record's field that keeps its answer.
+struct FlagQuery {
+  StateMask part;
+  std::function<std::optional<bool>()> WindowOps::*query;
+  std::string_view name;
+  bool WindowRecord::*field;
+};
+
+constexpr FlagQuery kMaximizedQuery{StateMask::Maximized, &WindowOps::is_maximized, "is_maximized", &WindowRecord::maximized};
+constexpr FlagQuery kVisibleQuery{StateMask::Visible, &WindowOps::is_visible, "is_visible", &WindowRecord::visible};
+constexpr FlagQuery kDecoratedQuery{StateMask::Decorations, &WindowOps::is_decorated, "is_decorated", &WindowRecord::decorated};
+constexpr FlagQuery kFullscreenQuery{StateMask::Fullscreen, &WindowOps::is_fullscreen, "is_fullscreen", &WindowRecord::fullscreen};
+
+// Asks, in order, those of `queries` whose part is in `flags`, and keeps the answers in
+// `record`; stops at the first the window cannot answer.
+Status copy_flags(const WindowOps& window, StateMask flags, std::initializer_list<FlagQuery> queries,
+                  WindowRecord& record) {
+  for (const FlagQuery& flag : queries) {
+    if (!has_any(flags, flag.part)) continue;
+    const Result<bool> answer = ask(window.*flag.query, flag.name);
+    if (!answer) return Error{answer.error()};
+    record.*flag.field = *answer;
+  }
+  return success();
 }
 
 Status operate(bool succeeded, std::string_view name) { return succeeded ? success() : operation_failed(name); }
@@ -62,24 +81,24 @@ struct Bounded {
 };
 
 Result<Bounded> bound_record(const WindowOps& window, const WindowRecord& record, StateMask flags) {
-  std::vector<Monitor> monitors;
-  if (Status asked = query_into(window.monitors, "monitors", monitors); !asked) return Error{asked.error()};
+  const Result<std::vector<Monitor>> monitors = ask(window.monitors, "monitors");
+  if (!monitors) return Error{monitors.error()};
   PhysicalSize minimum;
   if (has_any(flags, StateMask::Size)) {
-    if (Status asked = query_into(window.minimum_inner_size, "minimum_inner_size", minimum); !asked) {
-      return Error{asked.error()};
-    }
+    const Result<PhysicalSize> asked = ask(window.minimum_inner_size, "minimum_inner_size");
+    if (!asked) return Error{asked.error()};
+    minimum = *asked;
   }
   Bounded bounded;
   const PhysicalPosition corner{record.x, record.y};
   const PhysicalSize size{record.width, record.height};
   const auto touched = std::ranges::find_if(
-      monitors, [&](const Monitor& monitor) { return rect_touches_monitor(corner, size, monitor); });
+      *monitors, [&](const Monitor& monitor) { return rect_touches_monitor(corner, size, monitor); });
   // A maximised window's own place is the one it returns to when un-maximised.
   const PhysicalPosition place = record.maximized ? PhysicalPosition{record.prev_x, record.prev_y} : corner;
   bounded.placement = {place.x, place.y, size};
   // Off every monitor the window keeps its configured place, on the first monitor.
-  const Monitor* home = touched != monitors.end() ? &*touched : monitors.empty() ? nullptr : &monitors.front();
+  const Monitor* home = touched != monitors->end() ? &*touched : monitors->empty() ? nullptr : &monitors->front();
   if (has_any(flags, StateMask::Size) && home != nullptr) {
     // A monitor that does not say where its work area is lends all of itself.
     const Area& work_area = home->work_area.width > 0 && home->work_area.height > 0
@@ -87,7 +106,7 @@ Result<Bounded> bound_record(const WindowOps& window, const WindowRecord& record
                                 : Area{home->position.x, home->position.y, home->size.width, home->size.height};
     bounded.placement = fit_on_work_area(bounded.placement, minimum, FrameMargins{}, work_area);
   }
-  if (touched != monitors.end()) bounded.monitor = home;
+  if (touched != monitors->end()) bounded.monitor = home;
   return bounded;
 }
 
@@ -133,23 +152,19 @@ Status apply_record(const WindowOps& window, WindowRecord& record, StateMask fla
 Result<WindowRecord> current_state(const WindowOps& window, StateMask flags) {
   WindowRecord record;
   if (has_any(flags, StateMask::Size)) {
-    PhysicalSize size;
-    if (Status asked = query_into(window.inner_size, "inner_size", size); !asked) return Error{asked.error()};
-    record.width = size.width;
-    record.height = size.height;
+    const Result<PhysicalSize> size = ask(window.inner_size, "inner_size");
+    if (!size) return Error{size.error()};
+    record.width = size->width;
+    record.height = size->height;
   }
   if (has_any(flags, StateMask::Position)) {
-    PhysicalPosition position;
-    if (Status asked = query_into(window.outer_position, "outer_position", position); !asked) {
-      return Error{asked.error()};
-    }
-    record.x = position.x;
-    record.y = position.y;
+    const Result<PhysicalPosition> position = ask(window.outer_position, "outer_position");
+    if (!position) return Error{position.error()};
+    record.x = position->x;
+    record.y = position->y;
   }
-  Status asked = ask_if(has_any(flags, StateMask::Maximized), window.is_maximized, "is_maximized", record.maximized);
-  if (asked) asked = ask_if(has_any(flags, StateMask::Visible), window.is_visible, "is_visible", record.visible);
-  if (asked) asked = ask_if(has_any(flags, StateMask::Decorations), window.is_decorated, "is_decorated", record.decorated);
-  if (asked) asked = ask_if(has_any(flags, StateMask::Fullscreen), window.is_fullscreen, "is_fullscreen", record.fullscreen);
+  const Status asked =
+      copy_flags(window, flags, {kMaximizedQuery, kVisibleQuery, kDecoratedQuery, kFullscreenQuery}, record);
   if (!asked) return Error{asked.error()};
   return record;
 }
@@ -198,39 +213,45 @@ Status apply_saved_state(KeeperState& state, const WindowOps& window, StateMask 
 }
 
 Status refresh_state(const WindowOps& window, WindowRecord& record, StateMask flags) {
+  const StateMask geometry = StateMask::Size | StateMask::Position;
   bool maximized = false;
   bool minimized = false;
-  Status asked = ask_if(has_any(flags, StateMask::Size | StateMask::Position | StateMask::Maximized),
-                        window.is_maximized, "is_maximized", maximized);
-  if (asked) asked = ask_if(has_any(flags, StateMask::Size | StateMask::Position), window.is_minimized, "is_minimized", minimized);
-  if (!asked) return asked;
+  if (has_any(flags, geometry | StateMask::Maximized)) {
+    const Result<bool> asked = ask(window.is_maximized, "is_maximized");
+    if (!asked) return Error{asked.error()};
+    maximized = *asked;
+  }
+  if (has_any(flags, geometry)) {
+    const Result<bool> asked = ask(window.is_minimized, "is_minimized");
+    if (!asked) return Error{asked.error()};
+    minimized = *asked;
+  }
   if (has_any(flags, StateMask::Maximized)) record.maximized = maximized;
-  asked = ask_if(has_any(flags, StateMask::Fullscreen), window.is_fullscreen, "is_fullscreen", record.fullscreen);
-  if (asked) asked = ask_if(has_any(flags, StateMask::Decorations), window.is_decorated, "is_decorated", record.decorated);
-  if (asked) asked = ask_if(has_any(flags, StateMask::Visible), window.is_visible, "is_visible", record.visible);
-  if (!asked) return asked;
+  if (Status asked = copy_flags(window, flags, {kFullscreenQuery, kDecoratedQuery, kVisibleQuery}, record); !asked)
+    return asked;
 
   // A maximised or minimised window's geometry is not the one it returns to.
   if (maximized || minimized) return success();
   if (has_any(flags, StateMask::Size)) {
-    PhysicalSize size;
-    if (Status done = query_into(window.inner_size, "inner_size", size); !done) return done;
-    if (size.width > 0 && size.height > 0) {
-      record.width = size.width;
-      record.height = size.height;
+    const Result<PhysicalSize> size = ask(window.inner_size, "inner_size");
+    if (!size) return Error{size.error()};
+    if (size->width > 0 && size->height > 0) {
+      record.width = size->width;
+      record.height = size->height;
     }
   }
   if (has_any(flags, StateMask::Position)) {
-    PhysicalPosition position;
-    if (Status done = query_into(window.outer_position, "outer_position", position); !done) return done;
-    record.x = position.x;
-    record.y = position.y;
+    const Result<PhysicalPosition> position = ask(window.outer_position, "outer_position");
+    if (!position) return Error{position.error()};
+    record.x = position->x;
+    record.y = position->y;
   }
   return success();
 }
 
 void on_window_created(KeeperState& state, const WindowOps& window) {
-  // A failed restore leaves the window as configured; nothing to report.
+  // A restore that fails keeps the steps before the failing one, and the window opens as they
+  // leave it: the rule ignores the failure, and nothing is reported.
   (void)apply_saved_state(state, window, state.settings.flags);
   const auto place = window.outer_position();
   const std::lock_guard map_lock(state.map_mutex);
@@ -290,6 +311,7 @@ void on_state_changed(KeeperState& state, const WindowOps& window, FormerState b
 void on_close_requested(KeeperState& state, const WindowOps& window) {
   const std::string key = window.label();
   const std::lock_guard map_lock(state.map_mutex);
+  // A refresh that fails keeps what the record had from the failing query on; the rule ignores it.
   if (const auto found = state.record_map.find(key); found != state.record_map.end()) {
     (void)refresh_state(window, found->second, state.settings.flags);
   }

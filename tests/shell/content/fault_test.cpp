@@ -9,10 +9,13 @@
 #include "content/answer.h"
 #include "content/packed_table.h"
 #include "content/store.h"
+#include "looked_up.h"
 
 namespace oru::content {
 
 namespace {
+
+using testing::looked_up;
 
 std::string compress(std::string_view bytes) {
   std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
@@ -58,13 +61,13 @@ const PackedTable& packed_table() {
 
 namespace {
 
-TEST(ContentFaults, ItemsThatDoNotDecompressAreAbsent) {
-  EXPECT_EQ(lookup("/broken.html"), std::nullopt);
-  EXPECT_EQ(lookup("/truncated.css"), std::nullopt);
-  EXPECT_EQ(lookup("/trailing.html"), std::nullopt);
-  EXPECT_EQ(lookup("/index.html"), std::nullopt);
-  EXPECT_EQ(lookup("/broken/index.html"), "<p>inner</p>");
-  EXPECT_EQ(lookup("/notes.txt"), "notes");
+TEST(ContentFaults, ItemsThatDoNotDecompressAreCorruptAndOthersMissing) {
+  EXPECT_EQ(looked_up(lookup("/broken.html")), "<corrupt>");
+  EXPECT_EQ(looked_up(lookup("/truncated.css")), "<corrupt>");
+  EXPECT_EQ(looked_up(lookup("/trailing.html")), "<corrupt>");
+  EXPECT_EQ(looked_up(lookup("/index.html")), "<missing>");
+  EXPECT_EQ(looked_up(lookup("/broken/index.html")), "<p>inner</p>");
+  EXPECT_EQ(looked_up(lookup("/notes.txt")), "notes");
 }
 
 TEST(ContentFaults, AnUndecodableItemFallsThroughToTheNextLookUp) {

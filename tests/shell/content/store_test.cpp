@@ -8,6 +8,7 @@
 
 #include "content/packed_table.h"
 #include "fixture.h"
+#include "looked_up.h"
 
 namespace oru::content {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using testing::expected_splash_script_source;
 using testing::fixture_bytes;
 using testing::fixture_dir;
+using testing::looked_up;
 
 std::string fixture_key(const std::filesystem::path& file) {
   const std::u8string relative = file.lexically_relative(fixture_dir()).generic_u8string();
@@ -28,7 +30,7 @@ TEST(ContentStore, HoldsEveryFileOfTheDirectoryUnderItsKey) {
     ++files;
     const std::string key = fixture_key(entry.path());
     SCOPED_TRACE(key);
-    EXPECT_EQ(lookup(key), fixture_bytes(entry.path().lexically_relative(fixture_dir())));
+    EXPECT_EQ(looked_up(lookup(key)), fixture_bytes(entry.path().lexically_relative(fixture_dir())));
   }
   EXPECT_EQ(files, 9u);
   EXPECT_EQ(packed_table().items.size(), files);
@@ -39,9 +41,9 @@ TEST(ContentStore, LooksUpExactKeysOnly) {
        {"", "/", "index.html", "/SPLASH.CSS", "/splash.css/", "/splash.css ", "/splash", "/docs",
         "/docs/", "//index.html", "/lib/../splash.css"}) {
     SCOPED_TRACE(key);
-    EXPECT_EQ(lookup(key), std::nullopt);
+    EXPECT_EQ(looked_up(lookup(key)), "<missing>");
   }
-  EXPECT_EQ(lookup("/splash.css"), fixture_bytes("splash.css"));
+  EXPECT_EQ(looked_up(lookup("/splash.css")), fixture_bytes("splash.css"));
 }
 
 TEST(ContentStore, GlobalScriptHashesHoldTheTopLevelScriptDigest) {
