@@ -4,7 +4,12 @@
 // table: each figure for the program ("ours") and for its floor ("baseline"), as medians over
 // alternating runs with their minimum and maximum. Writes the same as JSON.
 //
-// Usage: node bench/run.js --build-dir DIR [--smoke] [--runs N] [--idle-seconds S] [--out FILE]
+// Usage: node bench/run.js --build-dir DIR [--smoke] [--runs N] [--idle-seconds S]
+//                          [--churn-seconds S] [--no-peers] [--only PARTS] [--out FILE]
+//   --only   a comma-separated choice of offline, online, fresh, phases, churn, micro (default all)
+//
+// Debian's Chromium, where it is installed, runs as a peer in the same alternating runs: its
+// app window (`chromium --app=URL`) loading the site directly.
 //
 // Every process it starts gets a process group of its own and is ended with it; every file it
 // writes, apart from the JSON result, lives in one temporary folder that is removed at the end,
@@ -15,6 +20,8 @@ const net = require('net');
 const os = require('os');
 const path = require('path');
 
+const cdp = require('./lib/cdp');
+const phases = require('./lib/phases');
 const tree = require('./lib/tree');
 const report = require('./lib/report');
 
@@ -32,6 +39,9 @@ function parseArgs(argv) {
     else if (a === '--build-dir') o.buildDir = path.resolve(value());
     else if (a === '--runs') o.runs = Number(value());
     else if (a === '--idle-seconds') o.idleSeconds = Number(value());
+    else if (a === '--churn-seconds') o.churnSeconds = Number(value());
+    else if (a === '--no-peers') o.noPeers = true;
+    else if (a === '--only') o.only = value().split(',');
     else if (a === '--out') o.out = path.resolve(value());
     else throw new Error(`unknown argument ${a}`);
   }
@@ -40,17 +50,21 @@ function parseArgs(argv) {
 }
 
 const options = parseArgs(process.argv.slice(2));
+const PARTS = ['offline', 'online', 'fresh', 'phases', 'churn', 'micro'];
+for (const part of options.only || []) if (!PARTS.includes(part)) throw new Error(`--only: unknown part ${part}`);
+const runs = (part) => !options.only || options.only.includes(part);
 const FULL = {
-  runs: 5, warmUp: true, idleMs: 10000, settleMs: 2000, handOvers: 3, laterStarts: 3,
+  runs: 5, warmUp: true, idleMs: 10000, settleMs: 2000, handOvers: 3, laterStarts: 3, churnMs: 300000, churnSampleMs: 5000, churnWindowMs: 30000, churnWarmUpMs: 60000, steadyGapMs: 5000,
   micro: ['--benchmark_repetitions=5', '--benchmark_enable_random_interleaving=true', '--benchmark_min_time=0.2'],
 };
 const SMOKE = {
-  runs: 1, warmUp: false, idleMs: 1000, settleMs: 300, handOvers: 1, laterStarts: 1,
+  runs: 1, warmUp: false, idleMs: 1000, settleMs: 300, handOvers: 1, laterStarts: 1, churnMs: 15000, churnSampleMs: 1000, churnWindowMs: 3000, churnWarmUpMs: 0, steadyGapMs: 500,
   micro: ['--benchmark_repetitions=1', '--benchmark_min_time=0.01'],
 };
 const settings = { ...(options.smoke ? SMOKE : FULL) };
 if (options.runs) settings.runs = options.runs;
 if (options.idleSeconds) settings.idleMs = options.idleSeconds * 1000;
+if (options.churnSeconds) settings.churnMs = options.churnSeconds * 1000;
 
 // The site address compiled into the build decides where the demo site must listen.
 const cache = fs.readFileSync(path.join(options.buildDir, 'CMakeCache.txt'), 'utf8');
@@ -84,7 +98,27 @@ const benchFile = {
   },
 };
 
+// Debian's Chromium as the peer, where it is installed.
+function findChromium() {
+  if (options.noPeers) return null;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    const candidate = path.join(dir, 'chromium');
+    if (dir && fs.existsSync(candidate)) return candidate;
+  }
+  return null;
+}
+BIN.chromium = findChromium();
+const NAMES = { ours: 'the program', base: 'the bare engine', chromium: "Chromium's app window" };
+// The same window size as the program's and the bare engine's; what keeps it quiet is what a
+// fair comparison of start-up needs (no first-run page, no background downloads or sync).
+const CHROMIUM_FLAGS = [
+  '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--window-size=1280,800',
+];
+
 const nowMs = () => performance.timeOrigin + performance.now();
+// CLOCK_MONOTONIC in milliseconds: the clock of the engine's trace events.
+const monoMs = () => Number(process.hrtime.bigint()) / 1e6;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // --- Processes and clean-up --------------------------------------------------------------
@@ -202,6 +236,20 @@ function appEnv(home, debugPort) {
   return env;
 }
 
+
+const asRoot = process.getuid && process.getuid() === 0;
+
+// How each kind starts: the program alone, the bare engine with the address, Chromium's app
+// window with a profile folder in the home and its DevTools endpoint.
+function command(kind, scenario, home, debugPort) {
+  if (kind === 'ours') return { bin: BIN.ours, args: [], env: appEnv(home, debugPort) };
+  if (kind === 'base') return { bin: BIN.base, args: [scenario === 'offline' ? LOCAL_ROOT : SITE_URL], env: appEnv(home, debugPort) };
+  const args = [`--app=${SITE_URL}`, ...CHROMIUM_FLAGS, `--user-data-dir=${path.join(home, 'chromium')}`,
+    `--remote-debugging-port=${debugPort}`];
+  // Chromium refuses to run as root with its sandbox.
+  if (asRoot) args.push('--no-sandbox');
+  return { bin: BIN.chromium, args, env: appEnv(home) };
+}
 
 function portAnswers(port) {
   return new Promise((resolve) => {
@@ -326,12 +374,16 @@ async function quiet(session) {
 
 // --- One start of the program or of the bare engine -----------------------------------------
 
+// Scenarios: `offline` (the splash page with the site down), `online` (the site up, a home
+// kept across runs), `fresh` (the site up, a new home and so a new profile: what a new player
+// sees; start-up only).
 async function launch(kind, scenario, record) {
   const port = await h.freePort();
-  const env = appEnv(homes[kind], port);
-  const args = kind === 'ours' ? [] : [scenario === 'offline' ? LOCAL_ROOT : SITE_URL];
+  const fresh = scenario === 'fresh';
+  const home = fresh ? makeHome(`${kind}-fresh-${freshHomes++}`) : homes[kind];
+  const { bin, args, env } = command(kind, scenario, home, port);
   const t0 = nowMs();
-  const proc = startGroup(BIN[kind], args, env);
+  const proc = startGroup(bin, args, env);
   const memory = tree.sampleMemoryPeaks(proc.child.pid);
   let devtools;
   try {
@@ -348,10 +400,15 @@ async function launch(kind, scenario, record) {
       result.startupPaintMs = state.origin + state.fcp - offset - t0;
       result.siteLoadMs = state.load;
     }
+    if (fresh) {
+      if (record) record(result);
+      return result;
+    }
     await sleep(settings.settleMs);
     const peak = await memory.stop();
     result.peakPssMiB = peak.pss.pss / 1024;
     result.peakUssMiB = peak.uss.uss / 1024;
+    result.peakPrivateDirtyMiB = peak.privateDirty.privateDirty / 1024;
     result.peakPssSample = peak.pss;
     // The idle window starts on a fresh splash document; in the bare engine its stand-in bridge
     // answers check_site false, so that both pages run the same countdown and retries.
@@ -363,17 +420,32 @@ async function launch(kind, scenario, record) {
     }
     await quiet(session);
 
-    const before = tree.cpuSnapshot(proc.child.pid);
-    await sleep(settings.idleMs);
-    const cpu = tree.cpuBetween(before, tree.cpuSnapshot(proc.child.pid));
-    if (!running(proc)) throw new Error(`ended during the idle window: ${proc.stderr}`);
     // Per 10 s, whatever the window's length.
     const per10s = 10000 / settings.idleMs;
-    result.idleCpuMs = cpu.ms * per10s;
-    result.idleCpuStatMs = cpu.statMs * per10s;
-    result.idleCpuByRole = Object.fromEntries(Object.entries(cpu.byRole).map(([k, v]) => [k, v * per10s]));
-
+    const idleWindow = async () => {
+      const before = tree.cpuSnapshot(proc.child.pid);
+      await sleep(settings.idleMs);
+      const cpu = tree.cpuBetween(before, tree.cpuSnapshot(proc.child.pid));
+      if (!running(proc)) throw new Error(`ended during the idle window: ${proc.stderr}`);
+      return {
+        ms: cpu.ms * per10s, statMs: cpu.statMs * per10s,
+        byRole: Object.fromEntries(Object.entries(cpu.byRole).map(([k, v]) => [k, v * per10s])),
+      };
+    };
+    const early = await idleWindow();
+    result.idleCpuMs = early.ms;
+    result.idleCpuStatMs = early.statMs;
+    result.idleCpuByRole = early.byRole;
     if (scenario === 'online') {
+      // Once the engine's own work after a navigation is over (its garbage collector runs a few
+      // times in the first seconds after a document went away): what a page left open costs.
+      await sleep(settings.steadyGapMs);
+      const steady = await idleWindow();
+      result.steadyIdleCpuMs = steady.ms;
+      result.steadyIdleCpuByRole = steady.byRole;
+    }
+
+    if (scenario === 'online' && kind !== 'chromium') {
       // The same page after one download: ours saved it and shows its strip; the bare engine,
       // which has no download handler, dropped the same request.
       await download(session, kind);
@@ -391,9 +463,178 @@ async function launch(kind, scenario, record) {
     if (record) record(result);
     return result;
   } catch (e) {
-    throw new Error(`${kind === 'ours' ? 'the program' : 'the bare engine'}, ${scenario}: ${e.message}`);
+    throw new Error(`${NAMES[kind]}, ${scenario}: ${e.message}`);
   } finally {
     await memory.stop();
+    if (devtools) await devtools.browser.disconnect().catch(() => {});
+    await closeApp(proc);
+    if (fresh) fs.rmSync(home, { recursive: true, force: true });
+  }
+}
+
+// --- Where the start-up's time goes --------------------------------------------------------
+
+// The demo site's record of the current start: when each connection was opened and each
+// request arrived, on the monotonic clock.
+const siteRecord = { connections: [], requests: [] };
+
+function recordSite(servers) {
+  for (const server of servers) {
+    server.on('connection', (socket) => {
+      const connection = { at: monoMs(), requests: 0 };
+      siteRecord.connections.push(connection);
+      socket.on('data', () => { connection.requests += 1; });
+    });
+    server.on('request', (request) => siteRecord.requests.push({ at: monoMs(), path: new URL(request.url, SITE_URL).pathname }));
+  }
+}
+
+// What the engine's trace needs for the phases: the pages' DOM events (the bridge's calls and
+// answers) and nothing heavier.
+const TRACE_CATEGORIES = ['devtools.timeline', 'blink.user_timing'];
+
+// One start with a new profile, watched from as early as the engine allows: tracing starts as
+// soon as the DevTools endpoint answers, and the page is asked for its document over and over
+// until the site page has painted, so that the splash document's time origin is seen while it
+// lasts. The watching costs the engine some work: these runs give the phases, not the
+// start-up figures.
+async function phaseRun(kind) {
+  const port = await h.freePort();
+  const home = makeHome(`${kind}-phases-${freshHomes++}`);
+  const { bin, args, env } = command(kind, 'online', home, port);
+  siteRecord.connections = [];
+  siteRecord.requests = [];
+  const t0 = monoMs();
+  const proc = startGroup(bin, args, env);
+  let connection;
+  try {
+    const version = await cdp.waitForEndpoint(port, { alive: () => running(proc) });
+    connection = await cdp.connect(version.webSocketDebuggerUrl);
+    const events = [];
+    let traced;
+    const complete = new Promise((resolve) => { traced = resolve; });
+    connection.on((message) => {
+      if (message.method === 'Tracing.dataCollected') events.push(...message.params.value);
+      if (message.method === 'Tracing.tracingComplete') traced();
+    });
+    await connection.send('Tracing.start', {
+      traceConfig: { includedCategories: TRACE_CATEGORIES, recordMode: 'recordAsMuchAsPossible' }, transferMode: 'ReportEvents',
+    });
+    const page = await h.waitFor(async () => {
+      const { targetInfos } = await connection.send('Target.getTargets');
+      return targetInfos.find((t) => t.type === 'page');
+    }, { timeout: 20000, interval: 5, what: 'the page target' });
+    const { sessionId } = await connection.send('Target.attachToTarget', { targetId: page.targetId, flatten: true });
+    const ask = async (expression) => {
+      const r = await connection.send('Runtime.evaluate', { expression, returnByValue: true }, sessionId);
+      if (r.exceptionDetails) throw new Error(r.exceptionDetails.text);
+      return r.result.value;
+    };
+    let splash = null;
+    let seenSite = false;
+    const state = await h.waitFor(async () => {
+      const s = await ask(STATE).catch(() => null); // between two documents
+      if (!s) return null;
+      if (!seenSite && splash === null && s.href.startsWith(LOCAL_ROOT)) splash = s.origin;
+      if (s.href.startsWith(SITE_URL)) seenSite = true;
+      return onSite(s) && s.fcp !== null ? s : null;
+    }, { timeout: 30000, interval: 5, what: 'a site page loaded and painted' });
+    // The page's clock minus the monotonic one, from the quickest of a few round trips.
+    let best = null;
+    for (let i = 0; i < 5; i++) {
+      const before = monoMs();
+      const now = await ask('performance.timeOrigin + performance.now()');
+      const after = monoMs();
+      if (!best || after - before < best.rtt) best = { rtt: after - before, offset: now - (before + after) / 2 };
+    }
+    await sleep(300); // the last events reach the trace buffer
+    await connection.send('Tracing.end');
+    await Promise.race([complete, sleep(10000)]);
+    const mono = (epoch) => epoch - best.offset;
+    return phases.phasesOf({
+      t0,
+      splash: kind === 'ours' && splash !== null ? mono(splash) : null,
+      site: { origin: mono(state.origin), load: state.load, fcp: state.fcp },
+      events,
+      requests: siteRecord.requests,
+      connections: siteRecord.connections,
+    });
+  } catch (e) {
+    throw new Error(`${NAMES[kind]}, phases: ${e.message}`);
+  } finally {
+    if (connection) connection.close();
+    await closeApp(proc);
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+}
+
+// --- Navigation churn -----------------------------------------------------------------------
+
+// Least-squares slope of y over x.
+function slope(points) {
+  const n = points.length;
+  if (n < 2) return null;
+  const mx = points.reduce((a, p) => a + p.x, 0) / n;
+  const my = points.reduce((a, p) => a + p.y, 0) / n;
+  const sxx = points.reduce((a, p) => a + (p.x - mx) ** 2, 0);
+  return sxx > 0 ? points.reduce((a, p) => a + (p.x - mx) * (p.y - my), 0) / sxx : null;
+}
+
+// Growth per minute of the memory that stays: private memory swings by tens of MiB while pages
+// come and go (heaps between collections, the engine's caches), so the trend is fitted to the
+// lowest sample of each window, after a warm-up in which the caches fill.
+function growthPerMinute(samples, key) {
+  const windowMinutes = settings.churnWindowMs / 60000;
+  const lows = new Map();
+  for (const p of samples) {
+    if (p.minutes < settings.churnWarmUpMs / 60000) continue;
+    const w = Math.floor(p.minutes / windowMinutes);
+    if (!lows.has(w) || p[key] < lows.get(w).y) lows.set(w, { x: (w + 0.5) * windowMinutes, y: p[key] });
+  }
+  return slope([...lows.values()]);
+}
+
+const CHURN_PATHS = ['/games', '/', '/login', '/'];
+
+// The site's pages one after another, each as a link would open it, for `churnMs`, with the
+// tree's private memory read every `churnSampleMs`: its growth per minute.
+async function churn(kind) {
+  const port = await h.freePort();
+  const { bin, args, env } = command(kind, 'online', homes[kind], port);
+  const proc = startGroup(bin, args, env);
+  let devtools;
+  try {
+    devtools = await attach(proc, port);
+    const { session } = devtools;
+    let { state } = await observe(session, onSite, 'the site page');
+    const samples = [];
+    const sample = (start) => {
+      const m = tree.treeMemoryKiB(proc.child.pid);
+      samples.push({ minutes: (monoMs() - start) / 60000, ussMiB: m.uss / 1024, privateDirtyMiB: m.privateDirty / 1024 });
+    };
+    const start = monoMs();
+    sample(start);
+    let nextSample = start + settings.churnSampleMs;
+    let navigations = 0;
+    while (monoMs() - start < settings.churnMs) {
+      const target = new URL(CHURN_PATHS[navigations % CHURN_PATHS.length], SITE_URL).href;
+      await evaluate(session, `location.assign(${JSON.stringify(target)})`);
+      const previous = state.origin;
+      ({ state } = await observe(session, (s) => s.href === target && s.origin > previous && s.load > 0, `the site page ${target}`));
+      navigations += 1;
+      if (monoMs() >= nextSample) {
+        sample(start);
+        nextSample += settings.churnSampleMs;
+      }
+    }
+    sample(start);
+    return {
+      churnUssMiBPerMinute: growthPerMinute(samples, 'ussMiB'), churnPrivateDirtyMiBPerMinute: growthPerMinute(samples, 'privateDirtyMiB'),
+      churnNavigations: navigations, churnMinutes: samples[samples.length - 1].minutes, churnSamples: samples,
+    };
+  } catch (e) {
+    throw new Error(`${NAMES[kind]}, navigation churn: ${e.message}`);
+  } finally {
     if (devtools) await devtools.browser.disconnect().catch(() => {});
     await closeApp(proc);
   }
@@ -541,14 +782,19 @@ function urlFigures() {
 // --- The suite ------------------------------------------------------------------------------
 
 let homes;
+let freshHomes = 0;
 
 async function main() {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-bench-'));
   display = await h.startDisplay();
   // One home each, kept across runs: later runs start with a profile, as users do.
-  homes = { ours: makeHome('ours'), base: makeHome('base') };
+  homes = { ours: makeHome('ours'), base: makeHome('base'), chromium: makeHome('chromium') };
+  const engines = ['ours', 'base'];
+  const online = BIN.chromium ? [...engines, 'chromium'] : engines;
+  if (!BIN.chromium && !options.noPeers) console.error('bench: chromium is not installed (scripts/bench.sh --peers installs it); its column is left out');
 
   const samples = {};
+  const phaseSamples = { ours: {}, base: {} };
   const keep = (kind, scenario) => (result) => {
     for (const [key, value] of Object.entries(result)) (samples[`${kind}.${scenario}.${key}`] ||= []).push(value);
   };
@@ -556,9 +802,9 @@ async function main() {
     if (await portAnswers(Number(sitePort))) throw new Error(`something listens on the site port ${sitePort}: the offline runs need it closed`);
     return launch(kind, 'offline', record);
   };
-  const online = async (kind, record) => launch(kind, 'online', record);
   const withSite = async (work) => {
     site = await h.startSite({ [BENCH_FILE]: benchFile }, [Number(sitePort)]);
+    recordSite(site.servers);
     try {
       await work();
     } finally {
@@ -566,34 +812,67 @@ async function main() {
       site = null;
     }
   };
+  // Each run takes the kinds in another order, so that none is always first or last.
+  const rotate = (list, n) => list.map((_, i) => list[(i + n) % list.length]);
 
   if (settings.warmUp) {
     console.error('bench: warm-up run (not counted)');
-    for (const kind of ['ours', 'base']) await offline(kind);
-    await withSite(async () => { for (const kind of ['ours', 'base']) await online(kind); });
+    if (runs('offline')) for (const kind of engines) await offline(kind);
+    await withSite(async () => {
+      if (runs('online')) for (const kind of online) await launch(kind, 'online');
+      if (runs('fresh') || runs('phases')) for (const kind of online) await launch(kind, 'fresh');
+    });
   }
   for (let run = 0; run < settings.runs; run++) {
-    const order = run % 2 === 0 ? ['ours', 'base'] : ['base', 'ours'];
+    const order = rotate(online, run);
     console.error(`bench: run ${run + 1} of ${settings.runs} (${order.join(' then ')})`);
-    for (const kind of order) await offline(kind, keep(kind, 'offline'));
-    await withSite(async () => { for (const kind of order) await online(kind, keep(kind, 'online')); });
+    if (runs('offline')) for (const kind of order.filter((k) => engines.includes(k))) await offline(kind, keep(kind, 'offline'));
+    await withSite(async () => {
+      if (runs('online')) for (const kind of order) await launch(kind, 'online', keep(kind, 'online'));
+      if (runs('fresh')) for (const kind of order) await launch(kind, 'fresh', keep(kind, 'fresh'));
+      if (runs('phases')) {
+        for (const kind of order.filter((k) => engines.includes(k))) {
+          const seen = await phaseRun(kind);
+          for (const [key, value] of Object.entries(seen)) (phaseSamples[kind][key] ||= []).push(value);
+        }
+      }
+    });
   }
-  console.error('bench: micro-benchmarks');
+  if (runs('churn')) {
+    console.error(`bench: navigation churn, ${settings.churnMs / 1000} s each`);
+    await withSite(async () => {
+      for (const kind of engines) keep(kind, 'churn')(await churn(kind));
+    });
+  }
+  if (runs('micro')) console.error('bench: micro-benchmarks');
   const s = (key) => samples[key] || [];
+  const peer = (key) => (BIN.chromium ? s(`chromium.${key}`) : null);
+  // The idle windows on the site page, in seconds after it loaded.
+  const windowAfterLoad = (n) => {
+    const start = settings.settleMs + n * (settings.idleMs + settings.steadyGapMs);
+    return `${start / 1000}–${(start + settings.idleMs) / 1000} s after load`;
+  };
   const bareSplash = 'bare engine, same splash page';
   const bareSite = 'bare engine, same site page';
+  const startUp = (label, scenario) => [
+    report.figure(`start → site page loaded, ${label}`, 'ms', bareSite, s(`ours.${scenario}.startupMs`), s(`base.${scenario}.startupMs`), peer(`${scenario}.startupMs`)),
+    report.figure(`start → site page painted, ${label}`, 'ms', bareSite, s(`ours.${scenario}.startupPaintMs`), s(`base.${scenario}.startupPaintMs`), peer(`${scenario}.startupPaintMs`)),
+    report.figure(`site page: its navigation start → loaded, ${label}`, 'ms', bareSite, s(`ours.${scenario}.siteLoadMs`), s(`base.${scenario}.siteLoadMs`), peer(`${scenario}.siteLoadMs`)),
+  ];
   const figures = [
     report.figure('start → first navigation start', 'ms', bareSplash, s('ours.offline.firstNavigationMs'), s('base.offline.firstNavigationMs')),
     report.figure('start → splash painted with its status text', 'ms', bareSplash, s('ours.offline.startupMs'), s('base.offline.startupMs')),
-    report.figure('start → site page loaded', 'ms', bareSite, s('ours.online.startupMs'), s('base.online.startupMs')),
-    report.figure('start → site page painted', 'ms', bareSite, s('ours.online.startupPaintMs'), s('base.online.startupPaintMs')),
-    report.figure('site page: its navigation start → loaded', 'ms', bareSite, s('ours.online.siteLoadMs'), s('base.online.siteLoadMs')),
+    ...startUp('new profile', 'fresh'),
+    ...startUp('kept profile', 'online'),
     report.figure('peak PSS of the process tree, splash', 'MiB', bareSplash, s('ours.offline.peakPssMiB'), s('base.offline.peakPssMiB')),
-    report.figure('peak PSS of the process tree, site page', 'MiB', bareSite, s('ours.online.peakPssMiB'), s('base.online.peakPssMiB')),
+    report.figure('peak PSS of the process tree, site page', 'MiB', bareSite, s('ours.online.peakPssMiB'), s('base.online.peakPssMiB'), peer('online.peakPssMiB')),
+    report.figure('peak Private_Dirty of the process tree, splash', 'MiB', bareSplash, s('ours.offline.peakPrivateDirtyMiB'), s('base.offline.peakPrivateDirtyMiB')),
+    report.figure('peak Private_Dirty of the process tree, site page', 'MiB', bareSite, s('ours.online.peakPrivateDirtyMiB'), s('base.online.peakPrivateDirtyMiB'), peer('online.peakPrivateDirtyMiB')),
     report.figure('peak private memory (USS) of the process tree, splash', 'MiB', bareSplash, s('ours.offline.peakUssMiB'), s('base.offline.peakUssMiB')),
-    report.figure('peak private memory (USS) of the process tree, site page', 'MiB', bareSite, s('ours.online.peakUssMiB'), s('base.online.peakUssMiB')),
+    report.figure('peak private memory (USS) of the process tree, site page', 'MiB', bareSite, s('ours.online.peakUssMiB'), s('base.online.peakUssMiB'), peer('online.peakUssMiB')),
     report.figure('idle CPU per 10 s, offline countdown', 'ms', `${bareSplash}, stand-in bridge`, s('ours.offline.idleCpuMs'), s('base.offline.idleCpuMs')),
-    report.figure('idle CPU per 10 s, static site page', 'ms', bareSite, s('ours.online.idleCpuMs'), s('base.online.idleCpuMs')),
+    report.figure(`idle CPU per 10 s, static site page, ${windowAfterLoad(0)}`, 'ms', bareSite, s('ours.online.idleCpuMs'), s('base.online.idleCpuMs'), peer('online.idleCpuMs')),
+    report.figure(`idle CPU per 10 s, static site page, ${windowAfterLoad(1)}`, 'ms', bareSite, s('ours.online.steadyIdleCpuMs'), s('base.online.steadyIdleCpuMs'), peer('online.steadyIdleCpuMs')),
     report.figure('idle CPU per 10 s, site page after a download (strip shown)', 'ms', `${bareSite}, download dropped`,
       s('ours.online.idleAfterDownloadCpuMs'), s('base.online.idleAfterDownloadCpuMs')),
     report.figure('splash navigation start → check_site called', 'ms', 'bare engine, stand-in bridge',
@@ -605,21 +884,32 @@ async function main() {
     report.figure('hand-over: check_site true → site fetch start', 'ms', 'bare engine, stand-in bridge',
       s('ours.online.handOverFetchMs'), s('base.online.handOverFetchMs')),
     report.figure('later start: exec → exit', 'ms', 'trivial Qt program', s('ours.online.laterStartMs'), s('ours.online.trivialQtMs')),
-    ...microFigures(),
-    ...urlFigures(),
-  ];
+    report.figure(`navigation churn, ${settings.churnMs / 60000} min: USS growth`, 'MiB/min', 'bare engine, same pages',
+      s('ours.churn.churnUssMiBPerMinute'), s('base.churn.churnUssMiBPerMinute')),
+    report.figure(`navigation churn, ${settings.churnMs / 60000} min: Private_Dirty growth`, 'MiB/min', 'bare engine, same pages',
+      s('ours.churn.churnPrivateDirtyMiBPerMinute'), s('base.churn.churnPrivateDirtyMiBPerMinute')),
+    report.figure('navigation churn: pages loaded', 'pages', 'bare engine, same pages', s('ours.churn.churnNavigations'), s('base.churn.churnNavigations')),
+    ...(runs('micro') ? [...microFigures(), ...urlFigures()] : []),
+  ].filter((f) => f.ours || f.base);
 
   const result = {
     date: new Date().toISOString(),
     machine: { cpus: os.cpus().length, model: os.cpus()[0]?.model, loadAverage: os.loadavg(), kernel: os.release() },
-    settings: { smoke: options.smoke, ...settings, siteUrl: SITE_URL },
+    settings: { smoke: options.smoke, ...settings, siteUrl: SITE_URL, peer: BIN.chromium },
     figures,
+    phases: Object.fromEntries(phases.PHASES.map(({ key, name }) => [key, {
+      name, ours: report.summary(phaseSamples.ours[key] || []), base: report.summary(phaseSamples.base[key] || []),
+    }])),
     runs: samples,
+    phaseRuns: phaseSamples,
   };
   const out = options.out || path.join(options.buildDir, 'bench-results.json');
   fs.writeFileSync(out, `${JSON.stringify(result, null, 2)}\n`);
   console.log(report.table(figures));
-  console.log(`\n${options.smoke ? 'smoke run: 1 run each, figures are not meaningful; ' : ''}JSON: ${out}`);
+  console.log('\nWhere the start-up goes (new profile, traced runs; the tracing adds to every phase):');
+  console.log(report.phaseTable(phaseSamples, phases.PHASES));
+  console.log(`\nload average ${os.loadavg().map((v) => v.toFixed(1)).join(' ')} on ${os.cpus().length} CPUs; ` +
+    `${options.smoke ? 'smoke run: 1 run each, figures are not meaningful; ' : ''}JSON: ${out}`);
 }
 
 main()

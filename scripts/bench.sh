@@ -2,8 +2,10 @@
 # Builds the program and its benchmarks in Release (the `bench` preset) and runs the whole
 # benchmark suite: one table of figures against their floors, also written as JSON to
 # <build folder>/bench-results.json.
-# Usage: scripts/bench.sh [--smoke] [--build-dir DIR] [--site-port PORT] [--no-build] [-- driver options]
+# Usage: scripts/bench.sh [--smoke] [--peers] [--build-dir DIR] [--site-port PORT] [--no-build] [-- driver options]
 #   --smoke       one short run of everything, for CI (figures are not meaningful)
+#   --peers       install the peer the start-up is compared with (Debian's chromium) when missing;
+#                 an installed chromium is measured in any case (driver option --no-peers leaves it out)
 #   --build-dir   build folder (default build/bench)
 #   --site-port   port of the local demo site compiled into the build (default 8157)
 #   --no-build    use the build folder as it is
@@ -13,9 +15,11 @@ build=$root/build/bench
 port=8157
 smoke=()
 do_build=1
+peers=0
 while [ $# -gt 0 ]; do
   case $1 in
     --smoke) smoke=(--smoke) ;;
+    --peers) peers=1 ;;
     --build-dir) build=$(realpath -m "$2"); shift ;;
     --site-port) port=$2; shift ;;
     --no-build) do_build=0 ;;
@@ -28,6 +32,10 @@ done
 if [ ! -d "$root/tests/e2e/node_modules/puppeteer-core" ]; then
   echo "bench.sh: puppeteer-core is missing: run npm ci in tests/e2e" >&2
   exit 1
+fi
+
+if [ "$peers" = 1 ] && ! command -v chromium >/dev/null 2>&1; then
+  "$root/scripts/install-deps.sh" peers
 fi
 
 if [ "$do_build" = 1 ]; then

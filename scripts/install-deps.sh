@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing the program need.
-# Usage: scripts/install-deps.sh [run|test]   (default: test, which is a superset of run)
+# Usage: scripts/install-deps.sh [run|test|peers]   (default: test, which is a superset of run;
+#   peers: the programs the benchmarks compare with, Debian's Chromium)
 set -euo pipefail
 what=${1:-test}
 
@@ -22,8 +23,10 @@ test_pkgs=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 wine
   stress-ng
 )
+peer_pkgs=(chromium)
 pkgs=("${build_pkgs[@]}")
 if [ "$what" = test ]; then pkgs+=("${test_pkgs[@]}"); fi
+if [ "$what" = peers ]; then pkgs=("${peer_pkgs[@]}"); fi
 # Debian's npm conflicts with Node builds that bundle their own; add it only when missing.
 command -v npm >/dev/null 2>&1 || pkgs+=(npm)
 

@@ -37,27 +37,31 @@ function processTree(root) {
   return tree;
 }
 
-// Proportional and private (unique) set size of one process, in KiB.
+// Proportional set size, private (unique) set size and its dirty part, of one process, in
+// KiB. PSS moves with whatever else maps the same libraries; the private pages do not, and the
+// dirty ones are what the process itself wrote (heaps, caches), not mapped files.
 function memoryKiB(pid) {
   try {
     const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
     const field = (name) => Number((text.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm')) || [0, 0])[1]);
-    return { pss: field('Pss'), uss: field('Private_Clean') + field('Private_Dirty') };
+    return { pss: field('Pss'), uss: field('Private_Clean') + field('Private_Dirty'), privateDirty: field('Private_Dirty') };
   } catch {
-    return { pss: 0, uss: 0 }; // the process ended between listing and reading
+    return { pss: 0, uss: 0, privateDirty: 0 }; // the process ended between listing and reading
   }
 }
 
+const MEMORY_FIELDS = ['pss', 'uss', 'privateDirty'];
+
 function treeMemoryKiB(root) {
-  const total = { pss: 0, uss: 0, processes: 0, byRole: {} };
+  const total = { pss: 0, uss: 0, privateDirty: 0, processes: 0, byRole: {} };
   for (const pid of processTree(root)) {
     const m = memoryKiB(pid);
-    total.pss += m.pss;
-    total.uss += m.uss;
+    const r = (total.byRole[role(pid, root)] ||= { pss: 0, uss: 0, privateDirty: 0 });
+    for (const field of MEMORY_FIELDS) {
+      total[field] += m[field];
+      r[field] += m[field];
+    }
     total.processes += 1;
-    const r = (total.byRole[role(pid, root)] ||= { pss: 0, uss: 0 });
-    r.pss += m.pss;
-    r.uss += m.uss;
   }
   return total;
 }
@@ -111,16 +115,15 @@ function cpuBetween(before, after) {
   return result;
 }
 
-// Samples the tree's memory every `intervalMs` until stopped; resolves with the sample of the
-// highest PSS and the highest USS seen.
+// Samples the tree's memory every `intervalMs` until stopped; resolves with, for each of PSS,
+// USS and Private_Dirty, the sample in which it was highest.
 function sampleMemoryPeaks(root, intervalMs = 100) {
-  const peak = { pss: { pss: 0 }, uss: { uss: 0 } };
+  const peak = Object.fromEntries(MEMORY_FIELDS.map((field) => [field, { [field]: 0 }]));
   let running = true;
   const done = (async () => {
     while (running) {
       const now = treeMemoryKiB(root);
-      if (now.pss > peak.pss.pss) peak.pss = now;
-      if (now.uss > peak.uss.uss) peak.uss = now;
+      for (const field of MEMORY_FIELDS) if (now[field] > peak[field][field]) peak[field] = now;
       await new Promise((r) => setTimeout(r, intervalMs));
     }
     return peak;
