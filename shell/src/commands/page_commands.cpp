@@ -3,6 +3,7 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include "commands/early_check.h"
 #include "commands/reachability.h"
 
 namespace oru::commands {
@@ -15,6 +16,16 @@ bool check_site(const url::Url& site) {
   } catch (...) {
     return false;  // a check that cannot complete counts as unreachable
   }
+}
+
+// One check of the site: a task that runs the blocking resolution and connections on the
+// blocking pool.
+EarlyCheck::Check site_check(const shell::AppHandle& app, const std::shared_ptr<const url::Url>& site) {
+  return [app, site](EarlyCheck::Answer answer) {
+    shell::spawn_task(app, [app, site, answer = std::move(answer)] {
+      shell::spawn_blocking(app, [site, answer] { answer(check_site(*site)); });
+    });
+  };
 }
 
 bool handle_page_command(const shell::AppHandle& app, const shell::CommandRequest& request,
@@ -33,11 +44,10 @@ bool handle_page_command(const shell::AppHandle& app, const shell::CommandReques
     return true;
   }
   if (request.name == "check_site") {
-    shell::spawn_task(app, [app, respond, site] {
-      shell::spawn_blocking(app, [respond, site] {
-        answer_with(respond, [&site] { return shell::CommandReply{true, check_site(*site) ? "true" : "false"}; });
-      });
-    });
+    const EarlyCheck::Answer answer = [respond](bool reachable) { respond({true, reachable ? "true" : "false"}); };
+    const EarlyCheck::Check check = site_check(app, site);
+    const auto early = shell::managed<EarlyCheck>(app);
+    if (!early || !early->take_call(check, answer)) check(answer);
     return true;
   }
   return false;
@@ -71,6 +81,19 @@ shell::CommandHandler page_command_handler(url::Url site) {
   return [shared_site](const shell::AppHandle& app, const shell::CommandRequest& request, shell::Responder respond) {
     return handle_page_command(app, request, respond, shared_site);
   };
+}
+
+shell::Extension early_check_extension(url::Url site) {
+  auto shared_site = std::make_shared<const url::Url>(std::move(site));
+  shell::Extension extension;
+  extension.name = "early-site-check";
+  extension.setup = [shared_site](const shell::AppHandle& app, const config::AppConfig&) -> shell::Status {
+    auto early = std::make_shared<EarlyCheck>();
+    shell::manage(app, early);
+    early->start(site_check(app, shared_site));
+    return shell::success();
+  };
+  return extension;
 }
 
 }  // namespace oru::commands

@@ -22,9 +22,14 @@ class ReturnAddress {
 };
 
 // The handler that answers site_url and return_url at once and check_site from the task
-// runtime, for the site `site`; any other name is not ours (false). return_url is the kept
-// return address, else the site address. Every command answers exactly once.
+// runtime (the first check_site from the early check, when its answer is good enough), for the
+// site `site`; any other name is not ours (false). return_url is the kept return address, else
+// the site address. Every command answers exactly once.
 shell::CommandHandler page_command_handler(url::Url site);
+
+// Starts the early reachability check of `site` while the application is built. It comes right
+// after the single-instance guard, so that a later start, which ends in the guard, checks nothing.
+shell::Extension early_check_extension(url::Url site);
 
 // Answers with what `job` gives, or with the text of what it throws.
 void answer_with(const shell::Responder& respond, const std::function<shell::CommandReply()>& job);

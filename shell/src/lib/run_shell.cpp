@@ -18,6 +18,7 @@ namespace oru {
 shell::Builder make_program_builder(const url::Url& site) {
   shell::Builder builder;
   builder.extensions.push_back(instance_guard::guard_extension(instance_guard::bring_main_window_forward));
+  builder.extensions.push_back(commands::early_check_extension(site));
   builder.extensions.push_back(window_state::keeper_extension(window_state::program_keeper_options()));
   builder.extensions.push_back(navigation::browser_opener_extension());
   builder.extensions.push_back(permissions::prompts_extension());

@@ -16,7 +16,7 @@ TEST(StartUp, BuilderHoldsTheProgramPartsInOrder) {
   const shell::Builder builder = make_program_builder(site_address_or_stop("https://ludora.example/"));
   std::vector<std::string> names;
   for (const auto& ext : builder.extensions) names.push_back(ext.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"single-instance", "window-state", "opener", "permission-prompts"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"single-instance", "early-site-check", "window-state", "opener", "permission-prompts"}));
   EXPECT_TRUE(builder.command_handler);
   EXPECT_TRUE(builder.setup_step);
   ASSERT_TRUE(builder.notifications);
