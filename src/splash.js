@@ -66,8 +66,10 @@ function showOffline() {
 }
 
 // The address line shows the host name plus ":port" when the port is not the scheme's default.
+const hostOf = (address) => new URL(address).host;
+
 function showAddress(address) {
-  addressLine.textContent = new URL(address).host;
+  addressLine.textContent = hostOf(address);
 }
 
 // The return address is on the site's origin, so its host is the site's.
@@ -84,11 +86,14 @@ async function connect() {
   showConnecting();
   try {
     const [address, reachable] = await Promise.all([invoke(destination), invoke("check_site")]);
-    showAddress(address);
+    const host = hostOf(address);
     if (reachable === true) {
+      // Leaving: nothing on the page changes any more, so that the engine has no new frame
+      // of it to lay out and paint while the site's page loads.
       location.replace(address);
       return;
     }
+    addressLine.textContent = host;
   } catch (error) {
     console.error(error);
   }

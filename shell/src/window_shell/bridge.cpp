@@ -2,6 +2,7 @@
 // command, the shell's own query commands and the program's command handler.
 #include <QFile>
 #include <QPointer>
+#include <QThread>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -23,8 +24,12 @@ using nlohmann::json;
 // ApplicationWorld or UserWorld and never see the transport either.
 constexpr quint32 kBridgeWorld = QWebEngineScript::UserWorld + 1;
 
-// Both halves run only in a local top-level document.
-constexpr const char* kLocalDocumentOnly = R"js((function () {
+// Both halves run only in a local top-level document. The engine does not even start them
+// elsewhere (the metadata block), so that site pages carry none of the bridge's code.
+constexpr const char* kLocalDocumentOnly = R"js(// ==UserScript==
+// @include app://localhost/*
+// ==/UserScript==
+(function () {
 'use strict';
 if (location.protocol !== 'app:' || location.host !== 'localhost' || window !== window.top) return;
 const CALL_EVENT = 'ludora-bridge-call', ANSWER_EVENT = 'ludora-bridge-answer';
@@ -193,8 +198,16 @@ class Bridge : public QObject {
         break;
     }
     QPointer<Bridge> self(this);
+    // An answer given on the UI thread, while the call is handled (site_url, or check_site with
+    // the early check's answer), goes out at once: through the queue it would wait behind
+    // whatever the engine queued meanwhile, such as painting the page's first frame.
+    const QThread* ui_thread = thread();
     const Responder respond(
-        [app, self, document, id](CommandReply reply) {
+        [app, self, ui_thread, document, id](CommandReply reply) {
+          if (QThread::currentThread() == ui_thread) {
+            if (self) self->answer(document, id, reply);
+            return;
+          }
           post_to_ui(app, [self, document, id, reply = std::move(reply)] {
             if (self) self->answer(document, id, reply);
           });
