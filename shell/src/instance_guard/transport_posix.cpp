@@ -14,12 +14,15 @@
 //
 // The files can go while the first instance runs (a cleaner of the runtime
 // folder, the user, another program replacing them). The receiver looks at both
-// paths every kFileCheckInterval and makes lost ones again, and a later start
-// that finds the lock held waits for the socket a little longer than that, so a
-// later start never runs beside the first one on the same profile.
+// paths whenever their folder changes (inotify), and every kFileCheckInterval
+// where it cannot watch the folder or has not yet made a lost file again, and
+// makes lost ones again; a later start that finds the lock held waits for the
+// socket a little longer than that interval, so a later start never runs beside
+// the first one on the same profile. An idle program is not woken by the check.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -55,6 +58,9 @@ constexpr auto kAcceptPauseAfterFailure = milliseconds(100);
 constexpr std::size_t kMaxOpenConnections = 32;
 constexpr int kListenBacklog = 64;
 constexpr auto kFileCheckInterval = milliseconds(1000);
+// After a change in the folder, the paths are looked at once it has been quiet this long, so
+// that a file being replaced (removed, then made again) is seen in its new state.
+constexpr auto kFolderSettle = milliseconds(200);
 // Covers a first instance between taking the lock and listening, and one that is
 // making its lost socket again (at most kFileCheckInterval after the loss).
 constexpr auto kListenerWait = milliseconds(5000);
@@ -185,21 +191,69 @@ Result<GuardOutcome> become_first(UniqueFd lock, const std::string& lock_path, c
   return GuardOutcome{GuardRole::First, GuardHandle(guard.release())};
 }
 
-// Makes the lock file and the socket again when their paths no longer name ours.
-void restore_lost_files(Guard& guard) {
+// Makes the lock file and the socket again when their paths no longer name ours; false
+// while one of them is still not ours.
+bool restore_lost_files(Guard& guard) {
   if (identity_at(guard.lock_path) != guard.lock_file) {
     UniqueFd lock = open_lock_file(guard.lock_path);
     // A start that took a new lock file in the meantime finds our socket and hands over;
     // until it has ended, the socket is left as it is.
-    if (!lock || !take_lock(lock)) return;
+    if (!lock || !take_lock(lock)) return false;
     guard.lock_file = identity_of(lock.fd);
     guard.lock = std::move(lock);
   }
   if (identity_at(guard.socket_path) != guard.listener.file) {
     // On failure the old socket stays and the next check tries again.
-    if (Result<Listener> made = listen_at(guard.socket_path)) guard.listener = std::move(*made);
+    Result<Listener> made = listen_at(guard.socket_path);
+    if (!made) return false;
+    guard.listener = std::move(*made);
   }
+  return true;
 }
+
+// Changes in the folder of the lock file and the socket.
+class FolderWatch {
+ public:
+  explicit FolderWatch(std::string folder)
+      : folder_(std::move(folder)), inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    arm();
+  }
+  bool watching() const { return watch_ >= 0; }
+  int fd() const { return watching() ? inotify_.fd : -1; }
+
+  // Watches the folder at its path again once the folder itself went or moved away.
+  void arm() {
+    if (!inotify_ || watching()) return;
+    watch_ = ::inotify_add_watch(inotify_.fd, folder_.c_str(),
+                                 IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF |
+                                     IN_MOVE_SELF | IN_ONLYDIR);
+  }
+
+  // Reads what happened; afterwards the paths are to be looked at.
+  void drain() {
+    alignas(inotify_event) char buffer[4096];
+    bool folder_gone = false;
+    for (;;) {
+      const ssize_t n = ::read(inotify_.fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (const char* p = buffer; p < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) folder_gone = true;
+        p += sizeof(inotify_event) + event->len;
+      }
+    }
+    if (folder_gone) {
+      ::inotify_rm_watch(inotify_.fd, watch_);  // a moved folder is still watched where it went
+      watch_ = -1;
+      arm();
+    }
+  }
+
+ private:
+  std::string folder_;
+  UniqueFd inotify_;
+  int watch_ = -1;
+};
 
 enum class ForwardResult { Delivered, NobodyListens, AnotherUser, Failed };
 
@@ -308,28 +362,46 @@ void receive_requests(Guard& guard, const DeliverFn& deliver) {
   std::deque<Connection> open;
   std::vector<pollfd> polled;
   Clock::time_point accept_again_at{};
+  FolderWatch folder(guard.lock_path.substr(0, guard.lock_path.rfind('/')));
+  // What changed before the watch began is seen here.
+  bool files_ours = restore_lost_files(guard);
+  bool folder_changed = false;
   Clock::time_point check_files_at = Clock::now() + kFileCheckInterval;
+  // The paths are looked at after a change, and on a timer only where a change would go unseen.
+  const auto timed_check = [&] { return folder_changed || !folder.watching() || !files_ours; };
   for (;;) {
     const auto now = Clock::now();
-    if (now >= check_files_at) {
-      restore_lost_files(guard);
+    if (timed_check() && now >= check_files_at) {
+      folder.arm();
+      files_ours = restore_lost_files(guard);
+      folder_changed = false;
       check_files_at = now + kFileCheckInterval;
     }
     const bool accepting = now >= accept_again_at;
-    polled.assign({{guard.wake_read.fd, POLLIN, 0}, {accepting ? guard.listener.socket.fd : -1, POLLIN, 0}});
+    polled.assign({{guard.wake_read.fd, POLLIN, 0},
+                   {accepting ? guard.listener.socket.fd : -1, POLLIN, 0},
+                   {folder.fd(), POLLIN, 0}});
     for (const Connection& connection : open) polled.push_back({connection.socket.fd, POLLIN, 0});
     // Deadlines grow in accept order, so the front one comes first.
-    auto next_event = check_files_at;
-    if (!open.empty()) next_event = std::min(next_event, open.front().deadline);
-    if (!accepting) next_event = std::min(next_event, accept_again_at);
-    const int timeout_ms = static_cast<int>(
-        std::max<long long>(0, std::chrono::ceil<milliseconds>(next_event - now).count()));
+    std::optional<Clock::time_point> next_event;
+    const auto sooner = [&next_event](Clock::time_point t) { next_event = next_event ? std::min(*next_event, t) : t; };
+    if (timed_check()) sooner(check_files_at);
+    if (!open.empty()) sooner(open.front().deadline);
+    if (!accepting) sooner(accept_again_at);
+    const int timeout_ms =
+        next_event ? static_cast<int>(std::max<long long>(0, std::chrono::ceil<milliseconds>(*next_event - now).count()))
+                   : -1;
     if (::poll(polled.data(), polled.size(), timeout_ms) < 0) continue;  // EINTR or a passing ENOMEM
     if (polled[0].revents != 0) return;
     const auto after_poll = Clock::now();
+    if (polled[2].revents != 0) {
+      folder.drain();
+      folder_changed = true;
+      check_files_at = after_poll + kFolderSettle;
+    }
     for (std::size_t i = 0; i < open.size(); ++i) {
       Connection& connection = open[i];
-      const bool keep = polled[2 + i].revents == 0 ? after_poll < connection.deadline : serve(connection, deliver);
+      const bool keep = polled[3 + i].revents == 0 ? after_poll < connection.deadline : serve(connection, deliver);
       if (!keep) connection.socket.reset();
     }
     std::erase_if(open, [](const Connection& connection) { return !connection.socket; });
