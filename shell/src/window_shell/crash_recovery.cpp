@@ -32,9 +32,10 @@ class CrashRecovery : public QObject {
 
  private:
   void recover() {
-    QUrl shown = window_->page()->url();
+    // An end during the warm-up document is an end of the page that was to follow it.
+    QUrl shown = pending_target_.isEmpty() ? window_->page()->url() : pending_target_;
     // A renderer that ended before its first page: the start page.
-    if (shown.isEmpty()) shown = QUrl(QString::fromUtf8(content::kLocalOrigin.data(), qsizetype(content::kLocalOrigin.size())) + "/");
+    if (shown.isEmpty()) shown = local_address("/");
     const QByteArray text = shown.toEncoded();
     const std::string_view address(text.constData(), std::size_t(text.size()));
     const bool stopped_page_shown = behaviour::is_stopped_page(address);
@@ -45,10 +46,29 @@ class CrashRecovery : public QObject {
     if (recovery.action == behaviour::RecoveryAction::ShowStoppedPage && !stopped_page_shown)
       target = QUrl::fromEncoded(QByteArray::fromStdString(behaviour::stopped_page_address(address)));
     // Not from inside the engine's notice of the end.
-    QTimer::singleShot(recovery.delay, window_->page(), [page = window_->page(), target] { page->load(target); });
+    QTimer::singleShot(recovery.delay, this, [this, target] { load_after_warm_up(target); });
+  }
+
+  // The first document of a renderer started after an end can commit before that renderer has
+  // the page's scripts. A local document that needs none (the logo) comes first, so the page
+  // itself is the renderer's second document, which gets the scripts given again above.
+  void load_after_warm_up(const QUrl& target) {
+    pending_target_ = target;
+    QWebEnginePage* page = window_->page();
+    connect(page, &QWebEnginePage::loadFinished, this, [this, target](bool) {
+      if (pending_target_ != target) return;  // a newer end took over
+      pending_target_.clear();
+      window_->page()->load(target);
+    }, Qt::SingleShotConnection);
+    page->load(local_address("/logo.svg"));
+  }
+
+  static QUrl local_address(const char* path) {
+    return QUrl(QString::fromUtf8(content::kLocalOrigin.data(), qsizetype(content::kLocalOrigin.size())) + path);
   }
 
   ShellWindow* window_;
+  QUrl pending_target_;  // the page to load once the warm-up document finished
   std::optional<behaviour::Clock::time_point> previous_end_;
 };
 
