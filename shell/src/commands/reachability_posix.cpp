@@ -9,16 +9,9 @@
 #include <cstring>
 
 #include "commands/reachability.h"
+#include "commands/resolve.h"
 
 namespace oru::commands {
-
-namespace {
-Endpoint endpoint_of(const sockaddr* addr, socklen_t len) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(addr);
-  return Endpoint{std::vector<unsigned char>(bytes, bytes + len)};
-}
-
-}  // namespace
 
 bool connects_within(const Endpoint& endpoint, std::chrono::milliseconds timeout) {
   const auto* addr = reinterpret_cast<const sockaddr*>(endpoint.sockaddr_bytes.data());
@@ -47,14 +40,7 @@ std::optional<std::vector<Endpoint>> system_resolve(const HostPort& target) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = target.is_ip_literal ? AI_NUMERICHOST : 0;
-  addrinfo* list = nullptr;
-  const std::string port = std::to_string(target.port);
-  if (::getaddrinfo(target.host.c_str(), port.c_str(), &hints, &list) != 0) return std::nullopt;
-  std::vector<Endpoint> out;
-  for (addrinfo* a = list; a; a = a->ai_next) out.push_back(endpoint_of(a->ai_addr, a->ai_addrlen));
-  ::freeaddrinfo(list);
-  return out;
+  return resolve_stream_endpoints(target, hints, AI_NUMERICHOST, ::getaddrinfo, ::freeaddrinfo);
 }
 
 

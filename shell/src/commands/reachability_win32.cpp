@@ -2,6 +2,7 @@
 #include <ws2tcpip.h>
 
 #include "commands/reachability.h"
+#include "commands/resolve.h"
 
 namespace oru::commands {
 
@@ -42,17 +43,7 @@ std::optional<std::vector<Endpoint>> system_resolve(const HostPort& target) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = target.is_ip_literal ? AI_NUMERICHOST : 0;
-  addrinfo* list = nullptr;
-  const std::string port = std::to_string(target.port);
-  if (getaddrinfo(target.host.c_str(), port.c_str(), &hints, &list) != 0) return std::nullopt;
-  std::vector<Endpoint> out;
-  for (addrinfo* a = list; a; a = a->ai_next) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(a->ai_addr);
-    out.push_back(Endpoint{std::vector<unsigned char>(bytes, bytes + a->ai_addrlen)});
-  }
-  freeaddrinfo(list);
-  return out;
+  return resolve_stream_endpoints(target, hints, AI_NUMERICHOST, getaddrinfo, freeaddrinfo);
 }
 
 

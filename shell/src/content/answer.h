@@ -6,10 +6,9 @@
 #include <utility>
 #include <vector>
 
-namespace oru::content {
+#include "content/local_origin.h"
 
-// The local origin, the only form in which this engine serves local content.
-inline constexpr std::string_view kLocalOrigin = "app://localhost";
+namespace oru::content {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;  // name, value; in order
 

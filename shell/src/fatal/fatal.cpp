@@ -1,8 +1,9 @@
 #include "fatal/fatal.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "diagnostics/standard_error.h"
 
 namespace oru {
 
@@ -12,9 +13,7 @@ void fatal_stop(std::string_view message, std::string_view error) {
     line += ": ";
     line += error;
   }
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  diagnostics::write_error_line(line);
   std::_Exit(kFatalStatus);
 }
 

@@ -10,21 +10,10 @@
 #include <utility>
 
 #include "files/state_file.h"
+#include "files/unique_fd.h"
 
 namespace oru::files {
 namespace {
-
-struct FileDescriptor {
-  int fd;
-  explicit FileDescriptor(int owned) : fd(owned) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  // Closes now, for a close whose failure counts (it may report a failed write).
-  int close() { return ::close(std::exchange(fd, -1)); }
-};
 
 Error system_failure(std::string_view what, const std::filesystem::path& path, int error_number) {
   return error(std::string(what) + " " + path_text(path) + ": " + std::strerror(error_number));
@@ -45,7 +34,7 @@ Status write_all(int fd, std::string_view bytes, const std::filesystem::path& pa
 // Makes a rename durable. Some file systems cannot sync a folder; the new content is already on
 // the disk by then, so that failure is not the caller's.
 void sync_folder(const std::filesystem::path& folder) {
-  const FileDescriptor directory(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd directory(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.fd >= 0) ::fsync(directory.fd);
 }
 
@@ -53,7 +42,7 @@ void sync_folder(const std::filesystem::path& folder) {
 
 Result<std::string> read_state_file(const std::filesystem::path& file, std::size_t max_bytes) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
-  const FileDescriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const UniqueFd in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (in.fd < 0) return system_failure("не удалось открыть", file, errno);
   struct stat info {};
   if (::fstat(in.fd, &info) != 0) return system_failure("не удалось открыть", file, errno);
@@ -78,7 +67,7 @@ Result<std::string> read_state_file(const std::filesystem::path& file, std::size
 
 Result<StagedFile> stage_file(const std::filesystem::path& target, std::string_view bytes) {
   std::string temporary = target.native() + ".XXXXXX";  // mkostemp puts letters and digits there
-  FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
+  UniqueFd out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.fd < 0) return system_failure("не удалось создать файл рядом с", target, errno);
   Status written = write_all(out.fd, bytes, temporary);
   if (written && ::fsync(out.fd) != 0) written = system_failure("не удалось записать на диск", temporary, errno);

@@ -1,6 +1,6 @@
-#include <cstdio>
 #include <string>
 
+#include "diagnostics/standard_error.h"
 #include "instance_guard/transport.h"
 
 namespace oru::instance_guard {
@@ -12,9 +12,8 @@ void warn_forward_failed(long error_code, std::string_view error_text) {
     line += ": ";
     line += error_text;
   }
-  line += ")\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  line += ")";
+  diagnostics::write_error_line(line);
 }
 
 }  // namespace oru::instance_guard

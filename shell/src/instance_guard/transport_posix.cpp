@@ -41,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/unique_fd.h"
 #include "instance_guard/frame.h"
 #include "instance_guard/runtime_folder_posix.h"
 #include "instance_guard/transport.h"
@@ -66,23 +67,7 @@ constexpr auto kFolderSettle = milliseconds(200);
 constexpr auto kListenerWait = milliseconds(5000);
 constexpr auto kListenerWaitPause = milliseconds(25);
 
-struct UniqueFd {
-  int fd = -1;
-  UniqueFd() = default;
-  explicit UniqueFd(int owned) : fd(owned) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    reset();
-    fd = std::exchange(other.fd, -1);
-    return *this;
-  }
-  ~UniqueFd() { reset(); }
-  void reset() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-  explicit operator bool() const { return fd >= 0; }
-};
+using files::UniqueFd;
 
 // Which file a path names, to tell whether it is still the one we made.
 struct FileIdentity {

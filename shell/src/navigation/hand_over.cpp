@@ -1,9 +1,9 @@
 #include "navigation/hand_over.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <thread>
 
+#include "diagnostics/standard_error.h"
 #include "url/ascii.h"
 #include "url/percent_encoding.h"
 
@@ -33,12 +33,6 @@ std::string_view addresses_after(int count) {
   if (last == 1) return "адрес";
   if (last >= 2 && last <= 4) return "адреса";
   return "адресов";
-}
-
-void write_to_standard_error(const std::string& line) {
-  const std::string text = line + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
 }
 
 }  // namespace
@@ -135,7 +129,7 @@ struct BrowserOpener::Shared {
 
 BrowserOpener::BrowserOpener(SystemHandOver system, WriteLine write_line, OpenerClock clock)
     : shared_(std::make_shared<Shared>()) {
-  if (!write_line) write_line = write_to_standard_error;
+  if (!write_line) write_line = [](const std::string& line) { diagnostics::write_error_line(line); };
   if (!clock.sleep_until) clock.sleep_until = [](HandOverClock::time_point t) { std::this_thread::sleep_until(t); };
   shared_->system = std::move(system);
   shared_->write_line = std::move(write_line);

@@ -30,9 +30,9 @@ struct Recovery {
 Recovery recover_from_renderer_end(std::optional<Clock::time_point> previous_end, Clock::time_point now,
                                    bool stopped_page_shown);
 
-// The local page's address without its query, and the stopped page's address for the page
-// that was shown (its serialised address travels in the query parameter "page").
-inline constexpr std::string_view kStoppedPagePath = "app://localhost/stopped.html";
+// The stopped page's path under the local origin's root, and its address for the page that
+// was shown (its serialised address travels in the query parameter "page").
+inline constexpr std::string_view kStoppedPagePath = "stopped.html";
 std::string stopped_page_address(std::string_view shown_address);
 bool is_stopped_page(std::string_view address);
 

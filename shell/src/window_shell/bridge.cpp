@@ -8,6 +8,7 @@
 #include <QWebEngineScriptCollection>
 #include <nlohmann/json.hpp>
 
+#include "content/local_origin.h"
 #include "window_shell/internal.h"
 
 namespace oru::shell {
@@ -24,16 +25,22 @@ using nlohmann::json;
 // ApplicationWorld or UserWorld and never see the transport either.
 constexpr quint32 kBridgeWorld = QWebEngineScript::UserWorld + 1;
 
-// Both halves run only in a local top-level document. The engine does not even start them
-// elsewhere (the metadata block), so that site pages carry none of the bridge's code.
+// Both halves run only in a local top-level document (%1 and %2: the local scheme and host). The
+// engine does not even start them elsewhere (the metadata block), so that site pages carry none
+// of the bridge's code.
 constexpr const char* kLocalDocumentOnly = R"js(// ==UserScript==
-// @include app://localhost/*
+// @include %1://%2/*
 // ==/UserScript==
 (function () {
 'use strict';
-if (location.protocol !== 'app:' || location.host !== 'localhost' || window !== window.top) return;
+if (location.protocol !== '%1:' || location.host !== '%2' || window !== window.top) return;
 const CALL_EVENT = 'ludora-bridge-call', ANSWER_EVENT = 'ludora-bridge-answer';
 )js";
+
+QString local_document_only() {
+  const auto text = [](std::string_view part) { return QString::fromUtf8(part.data(), qsizetype(part.size())); };
+  return QString::fromUtf8(kLocalDocumentOnly).arg(text(content::kLocalScheme), text(content::kLocalHost));
+}
 
 // The page's world: `__LUDORA__.core.invoke(name, args)` returns a promise of the answer.
 constexpr const char* kPageInterface = R"js(
@@ -87,13 +94,13 @@ document.addEventListener(CALL_EVENT, function (event) {
 )js";
 
 QString page_interface_script() {
-  return QString::fromUtf8(kLocalDocumentOnly) + QString::fromUtf8(kPageInterface);
+  return local_document_only() + QString::fromUtf8(kPageInterface);
 }
 
 QString bridge_relay_script() {
   QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   library.open(QIODevice::ReadOnly);
-  return QString::fromUtf8(kLocalDocumentOnly) + QString::fromUtf8(library.readAll()) +
+  return local_document_only() + QString::fromUtf8(library.readAll()) +
          QString::fromUtf8(kBridgeRelay);
 }
 
@@ -118,39 +125,33 @@ std::optional<json> app_command(const AppHandle& app, std::string_view name) {
   return std::nullopt;
 }
 
+json as_json(const Size& size) { return {{"width", size.width}, {"height", size.height}}; }
+json as_json(const Position& position) { return {{"x", position.x}, {"y", position.y}}; }
+template <typename T>
+json as_json(const T& plain) {
+  return plain;
+}
+
+// A window's answer as JSON; none while the window cannot answer.
+template <typename T>
+std::optional<json> answer_json(const std::optional<T>& answer) {
+  if (!answer) return std::nullopt;
+  return as_json(*answer);
+}
+
 std::optional<json> window_command(const WindowRef& w, std::string_view name) {
-  auto size_json = [](std::optional<Size> s) -> std::optional<json> {
-    if (!s) return std::nullopt;
-    return json{{"width", s->width}, {"height", s->height}};
-  };
-  auto position_json = [](std::optional<Position> p) -> std::optional<json> {
-    if (!p) return std::nullopt;
-    return json{{"x", p->x}, {"y", p->y}};
-  };
-  auto flag = [](std::optional<bool> b) -> std::optional<json> {
-    if (!b) return std::nullopt;
-    return *b;
-  };
-  if (name == "inner_size") return size_json(inner_size(w));
-  if (name == "outer_size") return size_json(outer_size(w));
-  if (name == "inner_position") return position_json(inner_position(w));
-  if (name == "outer_position") return position_json(outer_position(w));
-  if (name == "scale_factor") {
-    auto f = scale_factor(w);
-    if (!f) return std::nullopt;
-    return *f;
-  }
-  if (name == "is_fullscreen") return flag(is_fullscreen(w));
-  if (name == "is_minimized") return flag(is_minimized(w));
-  if (name == "is_maximized") return flag(is_maximized(w));
-  if (name == "is_focused") return flag(is_focused(w));
-  if (name == "is_decorated") return flag(is_decorated(w));
-  if (name == "is_visible") return flag(is_visible(w));
-  if (name == "title") {
-    auto t = title(w);
-    if (!t) return std::nullopt;
-    return *t;
-  }
+  if (name == "inner_size") return answer_json(inner_size(w));
+  if (name == "outer_size") return answer_json(outer_size(w));
+  if (name == "inner_position") return answer_json(inner_position(w));
+  if (name == "outer_position") return answer_json(outer_position(w));
+  if (name == "scale_factor") return answer_json(scale_factor(w));
+  if (name == "is_fullscreen") return answer_json(is_fullscreen(w));
+  if (name == "is_minimized") return answer_json(is_minimized(w));
+  if (name == "is_maximized") return answer_json(is_maximized(w));
+  if (name == "is_focused") return answer_json(is_focused(w));
+  if (name == "is_decorated") return answer_json(is_decorated(w));
+  if (name == "is_visible") return answer_json(is_visible(w));
+  if (name == "title") return answer_json(title(w));
   return std::nullopt;
 }
 

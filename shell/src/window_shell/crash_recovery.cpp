@@ -2,7 +2,7 @@
 #include <QTimer>
 #include <QWebEngineScriptCollection>
 
-#include "content/answer.h"
+#include "content/local_origin.h"
 #include "window_behaviour/crash_recovery.h"
 #include "window_shell/internal.h"
 

@@ -208,8 +208,6 @@ void install_translations(QApplication& app);
 // Fits the window into its screen's work area when it is first shown, and once more when the
 // window manager's frame is known (screen_fit.cpp).
 void keep_first_placement_on_screen(ShellWindow* window);
-// The local content origin in the form this engine serves: a custom scheme.
-inline constexpr const char* kLocalOriginRoot = "app://localhost/";
 
 // An address as the engine reports it: its text, and parsed (none when our parser rejects it).
 std::string address_text(const QUrl& address);

@@ -4,11 +4,11 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
-#include <cstdio>
 
 #include "config/folders.h"
 #include "content/answer.h"
 #include "content/policy.h"
+#include "diagnostics/standard_error.h"
 #include "navigation/classify.h"
 #include "window_shell/internal.h"
 
@@ -54,7 +54,7 @@ class SchemeHandler : public QWebEngineUrlSchemeHandler {
 };
 
 void register_local_scheme() {
-  QWebEngineUrlScheme scheme("app");
+  QWebEngineUrlScheme scheme(QByteArray(content::kLocalScheme.data(), qsizetype(content::kLocalScheme.size())));
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
   scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
   scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
@@ -74,7 +74,7 @@ QWebEngineProfile* shared_profile(const AppHandle& app, const config::WindowEntr
     s.profile->setPersistentStoragePath(QString::fromStdString(folder->string()));
     s.profile->setCachePath(QString::fromStdString((*folder / "cache").string()));
   } else {
-    std::fputs("failed to resolve the app local data directory\n", stderr);
+    diagnostics::write_error_line("failed to resolve the app local data directory");
     s.profile = new QWebEngineProfile();
   }
   if (first_entry.user_agent) s.profile->setHttpUserAgent(QString::fromStdString(*first_entry.user_agent));
@@ -84,7 +84,8 @@ QWebEngineProfile* shared_profile(const AppHandle& app, const config::WindowEntr
   policy.csp = c.security.csp;
   policy.extra_headers = c.security.headers;
   s.scheme_handler = new SchemeHandler(std::move(policy), s.profile);
-  s.profile->installUrlSchemeHandler("app", s.scheme_handler);
+  s.profile->installUrlSchemeHandler(QByteArray(content::kLocalScheme.data(), qsizetype(content::kLocalScheme.size())),
+                                     s.scheme_handler);
   if (s.builder.notifications) install_notifications(app, s.profile);
   return s.profile;
 }

@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "content/local_origin.h"
 #include "url/origin.h"
 #include "window_shell/internal.h"
 
@@ -118,6 +119,23 @@ class NativeStateFilter : public QObject {
 ShellWindow* live(const std::weak_ptr<WindowSlot>& weak) {
   auto slot = weak.lock();
   return slot ? slot->window.data() : nullptr;
+}
+
+// What `read` gives of the window, or none once the window is gone.
+template <typename Read>
+auto read_window(const WindowRef& w, Read read) -> std::optional<decltype(read(std::declval<const ShellWindow&>()))> {
+  const ShellWindow* win = live(w.slot);
+  if (!win) return std::nullopt;
+  return read(*win);
+}
+
+// Makes the change `change` to the window; false once the window is gone.
+template <typename Change>
+bool change_window(const WindowRef& w, Change change) {
+  ShellWindow* win = live(w.slot);
+  if (!win) return false;
+  change(*win);
+  return true;
 }
 
 double ratio(const QWidget* w) { return w->devicePixelRatioF(); }
@@ -373,7 +391,7 @@ void ShellWindow::resizeEvent(QResizeEvent* event) {
 // --- Creation ---------------------------------------------------------------------------
 
 Result<WindowBuilder> window_builder(const AppHandle&, const config::WindowEntry& entry) {
-  const url::Url root = *url::parse(kLocalOriginRoot);
+  const url::Url root = *url::parse(content::kLocalOriginRoot);
   std::string start;
   if (entry.url == "index.html") {
     start = url::href(root);
@@ -490,10 +508,7 @@ bool set_permission_state(const WebViewRef& webview, const url::Url& origin, Per
 }
 
 bool show_prompt_bar(const WindowRef& window, PromptBar bar, std::function<void(PromptChoice)> chosen) {
-  ShellWindow* win = live(window.slot);
-  if (!win) return false;
-  win->prompt_bar()->ask(bar, std::move(chosen));
-  return true;
+  return change_window(window, [&](ShellWindow& win) { win.prompt_bar()->ask(bar, std::move(chosen)); });
 }
 
 std::string preferred_language(const AppHandle& app) {
@@ -506,105 +521,83 @@ std::string preferred_language(const AppHandle& app) {
 
 // --- Operations -----------------------------------------------------------------------
 
+
 std::string window_label(const WindowRef& w) {
   auto slot = w.slot.lock();
   return slot ? slot->label : std::string();
 }
 
 bool set_title(const WindowRef& w, std::string_view text) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return false;
-  win->setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  return true;
+  return change_window(w, [&](ShellWindow& win) {
+    win.setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  });
 }
 
 std::optional<std::string> title(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return std::nullopt;
-  return win->windowTitle().toStdString();
+  return read_window(w, [](const ShellWindow& win) { return win.windowTitle().toStdString(); });
 }
 
 bool load_address(const WindowRef& w, std::string_view address) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return false;
-  win->view()->setUrl(QUrl::fromEncoded(QByteArray(address.data(), static_cast<qsizetype>(address.size()))));
-  return true;
+  return change_window(w, [&](ShellWindow& win) {
+    win.view()->setUrl(QUrl::fromEncoded(QByteArray(address.data(), static_cast<qsizetype>(address.size()))));
+  });
 }
 
 bool unminimize(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return false;
-  if (win->isMinimized()) win->setWindowState((win->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-  return true;
+  return change_window(w, [](ShellWindow& win) {
+    if (win.isMinimized()) win.setWindowState((win.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  });
 }
 
 bool show(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return false;
-  win->show();
-  return true;
+  return change_window(w, [](ShellWindow& win) { win.show(); });
 }
 
 void set_activation_token(const AppHandle& app, std::string token) { app.state->activation_token = std::move(token); }
 
 bool set_focus(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return false;
-  win->raise();
-  win->activateWindow();
-  if (QWindow* handle = win->windowHandle()) handle->requestActivate();
-  return true;
+  return change_window(w, [](ShellWindow& win) {
+    win.raise();
+    win.activateWindow();
+    if (QWindow* handle = win.windowHandle()) handle->requestActivate();
+  });
 }
 
 std::optional<Size> inner_size(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return std::nullopt;
-  return to_physical(win->size(), ratio(win));
+  return read_window(w, [](const ShellWindow& win) { return to_physical(win.size(), ratio(&win)); });
 }
 
 std::optional<Size> minimum_inner_size(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return std::nullopt;
-  return to_physical(win->minimumSize(), ratio(win));
+  return read_window(w, [](const ShellWindow& win) { return to_physical(win.minimumSize(), ratio(&win)); });
 }
 
 std::optional<Size> outer_size(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return std::nullopt;
-  return to_physical(win->frameGeometry().size(), ratio(win));
+  return read_window(w, [](const ShellWindow& win) { return to_physical(win.frameGeometry().size(), ratio(&win)); });
 }
 
 std::optional<Position> inner_position(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return std::nullopt;
-  return to_physical(win->geometry().topLeft(), win->screen());
+  return read_window(w, [](const ShellWindow& win) { return to_physical(win.geometry().topLeft(), win.screen()); });
 }
 
 std::optional<Position> outer_position(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return std::nullopt;
-  return to_physical(win->frameGeometry().topLeft(), win->screen());
+  return read_window(w, [](const ShellWindow& win) {
+    return to_physical(win.frameGeometry().topLeft(), win.screen());
+  });
 }
 
 std::optional<double> scale_factor(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return std::nullopt;
-  return ratio(win);
+  return read_window(w, [](const ShellWindow& win) { return ratio(&win); });
 }
 
 bool set_inner_size(const WindowRef& w, Size size) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return false;
-  const double dpr = ratio(win);
-  win->resize(to_logical(size.width, dpr), to_logical(size.height, dpr));
-  return true;
+  return change_window(w, [&](ShellWindow& win) {
+    const double dpr = ratio(&win);
+    win.resize(to_logical(size.width, dpr), to_logical(size.height, dpr));
+  });
 }
 
 bool set_outer_position(const WindowRef& w, Position position) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return false;
-  win->move(to_logical(position, win->screen()));
-  return true;
+  return change_window(w, [&](ShellWindow& win) { win.move(to_logical(position, win.screen())); });
 }
 
 std::vector<Monitor> monitors(const AppHandle&) {
@@ -621,63 +614,46 @@ std::vector<Monitor> monitors(const AppHandle&) {
 }
 
 std::optional<bool> is_maximized(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return std::nullopt;
-  return win->isMaximized();
+  return read_window(w, [](const ShellWindow& win) { return win.isMaximized(); });
 }
 
 std::optional<bool> is_minimized(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return std::nullopt;
-  return win->isMinimized();
+  return read_window(w, [](const ShellWindow& win) { return win.isMinimized(); });
 }
 
 std::optional<bool> is_visible(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return std::nullopt;
-  return win->isVisible();
+  return read_window(w, [](const ShellWindow& win) { return win.isVisible(); });
 }
 
 std::optional<bool> is_decorated(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return std::nullopt;
-  return !win->windowFlags().testFlag(Qt::FramelessWindowHint);
+  return read_window(w, [](const ShellWindow& win) { return !win.windowFlags().testFlag(Qt::FramelessWindowHint); });
 }
 
 std::optional<bool> is_fullscreen(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return std::nullopt;
-  return win->isFullScreen();
+  return read_window(w, [](const ShellWindow& win) { return win.isFullScreen(); });
 }
 
 std::optional<bool> is_focused(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return std::nullopt;
-  return win->isActiveWindow();
+  return read_window(w, [](const ShellWindow& win) { return win.isActiveWindow(); });
 }
 
 bool maximize(const WindowRef& w) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return false;
-  win->setWindowState(win->windowState() | Qt::WindowMaximized);
-  return true;
+  return change_window(w, [](ShellWindow& win) { win.setWindowState(win.windowState() | Qt::WindowMaximized); });
 }
 
 bool set_fullscreen(const WindowRef& w, bool on) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return false;
-  win->setWindowState(on ? (win->windowState() | Qt::WindowFullScreen) : (win->windowState() & ~Qt::WindowFullScreen));
-  return true;
+  return change_window(w, [&](ShellWindow& win) {
+    win.setWindowState(on ? (win.windowState() | Qt::WindowFullScreen) : (win.windowState() & ~Qt::WindowFullScreen));
+  });
 }
 
 bool set_decorations(const WindowRef& w, bool on) {
-  ShellWindow* win = live(w.slot);
-  if (!win) return false;
-  if (win->windowFlags().testFlag(Qt::FramelessWindowHint) == !on) return true;
-  const bool was_visible = win->isVisible();
-  win->setWindowFlag(Qt::FramelessWindowHint, !on);
-  if (was_visible) win->show();  // changing window flags hides a window
-  return true;
+  return change_window(w, [&](ShellWindow& win) {
+    if (win.windowFlags().testFlag(Qt::FramelessWindowHint) == !on) return;
+    const bool was_visible = win.isVisible();
+    win.setWindowFlag(Qt::FramelessWindowHint, !on);
+    if (was_visible) win.show();  // changing window flags hides a window
+  });
 }
 
 }  // namespace oru::shell

@@ -5,8 +5,9 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
-#include <cstdio>
+#include <string>
 
+#include "diagnostics/standard_error.h"
 #include "window_shell/internal.h"
 
 namespace oru::shell {
@@ -19,8 +20,8 @@ QIcon default_window_icon(const config::AppConfig&) {
   auto* icon = static_cast<HICON>(
       LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(32512), IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
   if (!icon) {
-    std::fprintf(stderr, "failed to load the default window icon from the application icon resource: system error %lu\n",
-                 static_cast<unsigned long>(GetLastError()));
+    diagnostics::write_error_line("failed to load the default window icon from the application icon resource: system error " +
+                                  std::to_string(GetLastError()));
     return QIcon();
   }
   QIcon result(QPixmap::fromImage(QImage::fromHICON(icon)));
