@@ -144,6 +144,20 @@ struct Parser {
     pointer = static_cast<std::ptrdiff_t>(end) - 1;
   }
 
+  // At "?" or "#": starts the query or the fragment (empty) and its state, and gives true.
+  bool begins_query_or_fragment(int ch) {
+    if (ch == '?') {
+      url.query = std::string();
+      state = State::Query;
+    } else if (ch == '#') {
+      url.fragment = std::string();
+      state = State::Fragment;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   void copy_authority_from_base() {
     url.username = base->username;
     url.password = base->password;
@@ -237,13 +251,7 @@ std::optional<ParseError> Parser::step() {
         copy_authority_from_base();
         url.path = base->path;
         url.query = base->query;
-        if (ch == '?') {
-          url.query = std::string();
-          state = State::Query;
-        } else if (ch == '#') {
-          url.fragment = std::string();
-          state = State::Fragment;
-        } else if (ch != kEof) {
+        if (!begins_query_or_fragment(ch) && ch != kEof) {
           url.query.reset();
           shorten_path(url);
           state = State::Path;
@@ -362,13 +370,7 @@ std::optional<ParseError> Parser::step() {
         url.host = base->host;
         url.path = base->path;
         url.query = base->query;
-        if (ch == '?') {
-          url.query = std::string();
-          state = State::Query;
-        } else if (ch == '#') {
-          url.fragment = std::string();
-          state = State::Fragment;
-        } else if (ch != kEof) {
+        if (!begins_query_or_fragment(ch) && ch != kEof) {
           url.query.reset();
           if (!starts_with_windows_drive_letter(rest())) {
             shorten_path(url);
@@ -428,13 +430,7 @@ std::optional<ParseError> Parser::step() {
       if (special()) {
         state = State::Path;
         if (ch != '/' && ch != '\\') --pointer;
-      } else if (ch == '?') {
-        url.query = std::string();
-        state = State::Query;
-      } else if (ch == '#') {
-        url.fragment = std::string();
-        state = State::Fragment;
-      } else if (ch != kEof) {
+      } else if (!begins_query_or_fragment(ch) && ch != kEof) {
         state = State::Path;
         if (ch != '/') --pointer;
       }
@@ -453,13 +449,7 @@ std::optional<ParseError> Parser::step() {
           path.push_back(std::move(buffer));
         }
         buffer.clear();
-        if (ch == '?') {
-          url.query = std::string();
-          state = State::Query;
-        } else if (ch == '#') {
-          url.fragment = std::string();
-          state = State::Fragment;
-        }
+        begins_query_or_fragment(ch);
       } else {
         // Takes the rest of the segment at once; the next step sees its end.
         while (true) {
@@ -473,12 +463,8 @@ std::optional<ParseError> Parser::step() {
       break;
 
     case State::OpaquePath:
-      if (ch == '?') {
-        url.query = std::string();
-        state = State::Query;
-      } else if (ch == '#') {
-        url.fragment = std::string();
-        state = State::Fragment;
+      if (begins_query_or_fragment(ch)) {
+        // The query or the fragment begins.
       } else if (ch == ' ') {
         // A space before the query or fragment is encoded so that it survives
         // serialisation and reparsing (trailing spaces are trimmed).

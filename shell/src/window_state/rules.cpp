@@ -149,13 +149,16 @@ Status apply_record(const WindowOps& window, WindowRecord& record, StateMask fla
   return success();
 }
 
-Result<WindowRecord> current_state(const WindowOps& window, StateMask flags) {
-  WindowRecord record;
+// Copies the window's size and place into `record` for the parts in `flags`; a size without
+// area (a window not laid out yet) leaves the record's size as it was.
+Status copy_geometry(const WindowOps& window, StateMask flags, WindowRecord& record) {
   if (has_any(flags, StateMask::Size)) {
     const Result<PhysicalSize> size = ask(window.inner_size, "inner_size");
     if (!size) return Error{size.error()};
-    record.width = size->width;
-    record.height = size->height;
+    if (size->width > 0 && size->height > 0) {
+      record.width = size->width;
+      record.height = size->height;
+    }
   }
   if (has_any(flags, StateMask::Position)) {
     const Result<PhysicalPosition> position = ask(window.outer_position, "outer_position");
@@ -163,8 +166,13 @@ Result<WindowRecord> current_state(const WindowOps& window, StateMask flags) {
     record.x = position->x;
     record.y = position->y;
   }
-  const Status asked =
-      copy_flags(window, flags, {kMaximizedQuery, kVisibleQuery, kDecoratedQuery, kFullscreenQuery}, record);
+  return success();
+}
+
+Result<WindowRecord> current_state(const WindowOps& window, StateMask flags) {
+  WindowRecord record;
+  Status asked = copy_geometry(window, flags, record);
+  if (asked) asked = copy_flags(window, flags, {kMaximizedQuery, kVisibleQuery, kDecoratedQuery, kFullscreenQuery}, record);
   if (!asked) return Error{asked.error()};
   return record;
 }
@@ -232,21 +240,7 @@ Status refresh_state(const WindowOps& window, WindowRecord& record, StateMask fl
 
   // A maximised or minimised window's geometry is not the one it returns to.
   if (maximized || minimized) return success();
-  if (has_any(flags, StateMask::Size)) {
-    const Result<PhysicalSize> size = ask(window.inner_size, "inner_size");
-    if (!size) return Error{size.error()};
-    if (size->width > 0 && size->height > 0) {
-      record.width = size->width;
-      record.height = size->height;
-    }
-  }
-  if (has_any(flags, StateMask::Position)) {
-    const Result<PhysicalPosition> position = ask(window.outer_position, "outer_position");
-    if (!position) return Error{position.error()};
-    record.x = position->x;
-    record.y = position->y;
-  }
-  return success();
+  return copy_geometry(window, flags, record);
 }
 
 void on_window_created(KeeperState& state, const WindowOps& window) {
