@@ -40,7 +40,7 @@ check_eq() {  # name, expected, actual
   if [ "$2" != "$3" ]; then fail "$1: expected [$2], got [$3]"; fi
 }
 
-probe=$build/oru_instance_guard_win32_probe.exe
+probe=$build/oru_instance_guard_probe.exe
 run_probe() { wine "$probe" "$@"; }
 wait_for_ready() {  # output file of a background probe
   for _ in $(seq 600); do
@@ -52,7 +52,8 @@ wait_for_ready() {  # output file of a background probe
 }
 
 echo "== unit tests"
-for tests in oru_instance_guard_win32_tests oru_window_state_win32_tests oru_windows_core_tests oru_downloads_win32_tests; do
+for tests in oru_instance_guard_tests oru_window_state_core_tests oru_downloads_tests navigation_hand_over_tests \
+  navigation_opener_tests oru_user_folders_tests oru_big_stack_tests oru_site_connect_tests; do
   (cd "$work" && wine "$build/$tests.exe" --gtest_brief=1) || fail "$tests"
 done
 
@@ -72,7 +73,7 @@ if wait_for_ready "$work/first.out"; then
 
   mapfile -t got <"$work/first.out"
   [[ ${got[1]:-} == 'cwd=Z:\'*'\каталог' ]] || fail "working directory: got [${got[1]:-}]"
-  [[ ${got[2]:-} == 'arg='*'\oru_instance_guard_win32_probe.exe' ]] || fail "program path: got [${got[2]:-}]"
+  [[ ${got[2]:-} == 'arg='*'\oru_instance_guard_probe.exe' ]] || fail "program path: got [${got[2]:-}]"
   expected=(ready "${got[1]:-}" "${got[2]:-}" arg=later "arg=$id" "arg=Привет, мир" arg=日本語 arg= "arg=a|b" end
     'cwd=C:\dir' 'arg=C:\prog.exe' arg=--flag end released)
   check_eq "requests received" "$(printf '%s\n' "${expected[@]}")" "$(printf '%s\n' "${got[@]}")"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "instance_guard/transport.h"
-#include "../shell/instance_guard/probe_output.h"
+#include "probe_output.h"
 #include "text/utf8.h"
 
 using namespace oru::instance_guard;

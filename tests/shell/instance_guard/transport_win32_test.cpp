@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "instance_guard/transport.h"
-#include "../shell/instance_guard/probe_output.h"
+#include "probe_output.h"
 
 namespace oru::instance_guard {
 namespace {
