@@ -13,7 +13,7 @@ namespace {
 oru::content::ContentPolicy program_policy() {
   const auto made = oru::config::make_builtin_context();
   oru::content::ContentPolicy policy;
-  policy.window_origin = std::string(oru::content::kLocalOrigin);
+  policy.window_origin = std::string(oru::navigation::kLocalOrigin);
   if (made) {
     policy.csp = made->config.security.csp;
     policy.extra_headers = made->config.security.headers;

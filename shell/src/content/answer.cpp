@@ -16,8 +16,8 @@ namespace {
 // the empty path.
 std::string_view raw_request_path(std::string_view address) {
   address = address.substr(0, address.find_first_of("?#"));
-  if (!address.starts_with(kLocalOrigin)) return {};
-  std::string_view path = address.substr(kLocalOrigin.size());
+  if (!address.starts_with(navigation::kLocalOrigin)) return {};
+  std::string_view path = address.substr(navigation::kLocalOrigin.size());
   if (!path.empty() && path.front() != '/') return {};
   if (path.ends_with('/')) path.remove_suffix(1);
   return path;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "content/local_origin.h"
+#include "navigation/local_origin.h"
 
 namespace oru::content {
 

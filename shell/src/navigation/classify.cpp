@@ -1,13 +1,11 @@
 #include "navigation/classify.h"
 
-#include "content/local_origin.h"
+#include "navigation/local_origin.h"
 #include "url/origin.h"
 
 namespace oru::navigation {
 namespace {
 
-using content::kLocalHost;
-using content::kLocalScheme;
 // The host under which other engines serve local content over http(s). This engine has no such
 // form, and *.localhost resolves to this machine: such an address is nobody's to show.
 constexpr std::string_view kLocalHttpHost = "app.localhost";

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "content/local_origin.h"
+#include "navigation/local_origin.h"
 #include "navigation/classify.h"
 #include "navigation/load_failure.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 // What a frame inside a page may load: what the engine shows itself. Any other scheme
 // would have the engine start another program, which only the top-level frame may ask for.
-constexpr std::array<std::string_view, 6> kFrameSchemes = {"http", "https", content::kLocalScheme, "about", "data", "blob"};
+constexpr std::array<std::string_view, 6> kFrameSchemes = {"http", "https", navigation::kLocalScheme, "about", "data", "blob"};
 
 Action top_level_navigation(const url::Url& address, const url::Url& site) {
   switch (classify_link(address, site)) {

@@ -1,6 +1,6 @@
 #include "window_behaviour/crash_recovery.h"
 
-#include "content/local_origin.h"
+#include "navigation/local_origin.h"
 #include "url/percent_encoding.h"
 
 namespace oru::window_behaviour {
@@ -14,13 +14,13 @@ Recovery recover_from_renderer_end(std::optional<Clock::time_point> previous_end
 }
 
 std::string stopped_page_address(std::string_view shown_address) {
-  return std::string(content::kLocalOriginRoot) + std::string(kStoppedPagePath) + "?page=" +
+  return std::string(navigation::kLocalOriginRoot) + std::string(kStoppedPagePath) + "?page=" +
          url::percent_encode(shown_address, url::EncodeSet::Component);
 }
 
 bool is_stopped_page(std::string_view address) {
-  if (!address.starts_with(content::kLocalOriginRoot)) return false;
-  address.remove_prefix(content::kLocalOriginRoot.size());
+  if (!address.starts_with(navigation::kLocalOriginRoot)) return false;
+  address.remove_prefix(navigation::kLocalOriginRoot.size());
   if (!address.starts_with(kStoppedPagePath)) return false;
   const std::string_view rest = address.substr(kStoppedPagePath.size());
   return rest.empty() || rest.front() == '?' || rest.front() == '#';

@@ -8,7 +8,7 @@
 #include <QWebEngineScriptCollection>
 #include <nlohmann/json.hpp>
 
-#include "content/local_origin.h"
+#include "navigation/local_origin.h"
 #include "window_shell/internal.h"
 
 namespace oru::shell {
@@ -39,7 +39,7 @@ const CALL_EVENT = 'ludora-bridge-call', ANSWER_EVENT = 'ludora-bridge-answer';
 
 QString local_document_only() {
   const auto text = [](std::string_view part) { return QString::fromUtf8(part.data(), qsizetype(part.size())); };
-  return QString::fromUtf8(kLocalDocumentOnly).arg(text(content::kLocalScheme), text(content::kLocalHost));
+  return QString::fromUtf8(kLocalDocumentOnly).arg(text(navigation::kLocalScheme), text(navigation::kLocalHost));
 }
 
 // The page's world: `__LUDORA__.core.invoke(name, args)` returns a promise of the answer.

@@ -2,7 +2,7 @@
 #include <QTimer>
 #include <QWebEngineScriptCollection>
 
-#include "content/local_origin.h"
+#include "navigation/local_origin.h"
 #include "window_behaviour/crash_recovery.h"
 #include "window_shell/internal.h"
 
@@ -64,7 +64,7 @@ class CrashRecovery : public QObject {
   }
 
   static QUrl local_address(const char* path) {
-    return QUrl(QString::fromUtf8(content::kLocalOrigin.data(), qsizetype(content::kLocalOrigin.size())) + path);
+    return QUrl(QString::fromUtf8(navigation::kLocalOrigin.data(), qsizetype(navigation::kLocalOrigin.size())) + path);
   }
 
   ShellWindow* window_;

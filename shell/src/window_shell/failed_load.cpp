@@ -6,7 +6,7 @@
 #include <QWebEngineScriptCollection>
 #include <nlohmann/json.hpp>
 
-#include "content/local_origin.h"
+#include "navigation/local_origin.h"
 #include "navigation/load_failure.h"
 #include "window_shell/internal.h"
 
@@ -75,7 +75,7 @@ void ShellPage::loading_changed(const QWebEngineLoadingInfo& info) {
 // Qt cannot load an address in place of the current history entry, but the error document can
 // replace itself; then Back never leads to it, and the offline page replaces itself in turn.
 void ShellPage::show_offline_page() {
-  const url::Url root = *url::parse(content::kLocalOriginRoot);
+  const url::Url root = *url::parse(navigation::kLocalOriginRoot);
   const auto offline_page = url::parse(navigation::kOfflinePage, &root);
   run_on_error_document(this, "location.replace(" + nlohmann::json(url::href(*offline_page)).dump() + ");");
 }

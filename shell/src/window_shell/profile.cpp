@@ -54,7 +54,7 @@ class SchemeHandler : public QWebEngineUrlSchemeHandler {
 };
 
 void register_local_scheme() {
-  QWebEngineUrlScheme scheme(QByteArray(content::kLocalScheme.data(), qsizetype(content::kLocalScheme.size())));
+  QWebEngineUrlScheme scheme(QByteArray(navigation::kLocalScheme.data(), qsizetype(navigation::kLocalScheme.size())));
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
   scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
   scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
@@ -80,11 +80,11 @@ QWebEngineProfile* shared_profile(const AppHandle& app, const config::WindowEntr
   if (first_entry.user_agent) s.profile->setHttpUserAgent(QString::fromStdString(*first_entry.user_agent));
 
   content::ContentPolicy policy;
-  policy.window_origin = std::string(content::kLocalOrigin);
+  policy.window_origin = std::string(navigation::kLocalOrigin);
   policy.csp = c.security.csp;
   policy.extra_headers = c.security.headers;
   s.scheme_handler = new SchemeHandler(std::move(policy), s.profile);
-  s.profile->installUrlSchemeHandler(QByteArray(content::kLocalScheme.data(), qsizetype(content::kLocalScheme.size())),
+  s.profile->installUrlSchemeHandler(QByteArray(navigation::kLocalScheme.data(), qsizetype(navigation::kLocalScheme.size())),
                                      s.scheme_handler);
   if (s.builder.notifications) install_notifications(app, s.profile);
   return s.profile;

@@ -14,7 +14,7 @@
 #include <QWindow>
 #include <cmath>
 
-#include "content/local_origin.h"
+#include "navigation/local_origin.h"
 #include "url/origin.h"
 #include "window_shell/internal.h"
 
@@ -391,7 +391,7 @@ void ShellWindow::resizeEvent(QResizeEvent* event) {
 // --- Creation ---------------------------------------------------------------------------
 
 Result<WindowBuilder> window_builder(const AppHandle&, const config::WindowEntry& entry) {
-  const url::Url root = *url::parse(content::kLocalOriginRoot);
+  const url::Url root = *url::parse(navigation::kLocalOriginRoot);
   std::string start;
   if (entry.url == "index.html") {
     start = url::href(root);

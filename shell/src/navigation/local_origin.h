@@ -3,7 +3,7 @@
 // the only form in which local content is served; other engines' http(s) form does not exist.
 #include <string_view>
 
-namespace oru::content {
+namespace oru::navigation {
 
 inline constexpr std::string_view kLocalScheme = "app";
 inline constexpr std::string_view kLocalHost = "localhost";
@@ -17,4 +17,4 @@ static_assert(kLocalOrigin.substr(0, kLocalScheme.size()) == kLocalScheme &&
 static_assert(kLocalOriginRoot.substr(0, kLocalOrigin.size()) == kLocalOrigin &&
               kLocalOriginRoot.substr(kLocalOrigin.size()) == "/");
 
-}  // namespace oru::content
+}  // namespace oru::navigation
