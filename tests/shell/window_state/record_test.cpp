@@ -11,7 +11,7 @@
 namespace oru::window_state {
 namespace {
 
-constexpr std::array<std::string_view, 10> FIELD_NAMES = {
+constexpr std::array<std::string_view, 10> kFieldNames = {
     "width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible", "decorated", "fullscreen"};
 
 // The members of a valid record, with one field's value text replaced (or the field left out
@@ -20,18 +20,18 @@ std::string record_members(std::string_view field = {}, std::string_view value =
   constexpr std::array<std::string_view, 10> valid = {"1280", "800",  "320",  "140",  "-5",
                                                       "7",    "false", "true", "true", "false"};
   std::string members;
-  for (std::size_t i = 0; i < FIELD_NAMES.size(); ++i) {
-    const bool replaced = FIELD_NAMES[i] == field;
+  for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
+    const bool replaced = kFieldNames[i] == field;
     if (replaced && value.empty()) continue;
     if (!members.empty()) members += ", ";
-    members += "\"" + std::string(FIELD_NAMES[i]) + "\": " + std::string(replaced ? value : valid[i]);
+    members += "\"" + std::string(kFieldNames[i]) + "\": " + std::string(replaced ? value : valid[i]);
   }
   return members;
 }
 
 std::string main_file(const std::string& members) { return "{\"main\": {" + members + "}}"; }
 
-const WindowRecord VALID_RECORD{1280, 800, 320, 140, -5, 7, false, true, true, false};
+const WindowRecord kValidRecord{1280, 800, 320, 140, -5, 7, false, true, true, false};
 
 TEST(WindowRecordCodec, FreshRecordHasNoSavedState) {
   EXPECT_TRUE(is_fresh(WindowRecord{}));
@@ -107,7 +107,7 @@ TEST(WindowRecordCodec, RoundTripsEveryValue) {
       {{"main", {}}},
       {{"main", {4294967295u, 4294967295u, -2147483647 - 1, -2147483647 - 1, 2147483647,
                  2147483647, true, false, false, true}}},
-      {{"", VALID_RECORD},
+      {{"", kValidRecord},
        {"окно \xF0\x9F\x8E\xB2", {1, 2, 3, 4, 5, 6, true, true, true, true}},
        {"tab\tnewline\n\\ \x01", {7, 8, -9, -10, -11, -12, false, false, false, false}}},
   };
@@ -152,7 +152,7 @@ TEST(WindowRecordCodec, IgnoresUnknownMembersAndLayout) {
   };
   for (const AcceptCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const RecordMap expected = {{"main", VALID_RECORD}};
+    const RecordMap expected = {{"main", kValidRecord}};
     EXPECT_EQ(decode_records(c.text), expected) << c.text;
   }
 }
@@ -161,7 +161,7 @@ TEST(WindowRecordCodec, DropsUnknownMembersOnWrite) {
   const std::optional<RecordMap> read =
       decode_records(main_file("\"note\": \"kept?\", " + record_members() + ", \"v\": [2]"));
   ASSERT_TRUE(read.has_value());
-  EXPECT_EQ(encode_records(*read), encode_records({{"main", VALID_RECORD}}));
+  EXPECT_EQ(encode_records(*read), encode_records({{"main", kValidRecord}}));
 }
 
 struct RejectCase {
@@ -171,7 +171,7 @@ struct RejectCase {
 
 std::vector<RejectCase> rejection_cases() {
   std::vector<RejectCase> cases;
-  for (std::string_view field : FIELD_NAMES) {
+  for (std::string_view field : kFieldNames) {
     cases.push_back({"missing " + std::string(field), main_file(record_members(field))});
   }
   const std::string valid = main_file(record_members());

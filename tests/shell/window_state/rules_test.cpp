@@ -17,7 +17,7 @@ using testing::query_error;
 using Calls = std::vector<std::string>;
 
 // A saved record on the fake's monitor whose previous place differs from its place.
-const WindowRecord SAVED{1000, 700, 50, 60, 10, 20, false, true, true, false};
+const WindowRecord kSaved{1000, 700, 50, 60, 10, 20, false, true, true, false};
 
 WindowRecord with(WindowRecord record, void (*change)(WindowRecord&)) {
   change(record);
@@ -41,29 +41,29 @@ struct ApplyCase {
 
 TEST_F(Keeper, AppliesSavedRecordInOrder) {
   const std::vector<ApplyCase> cases = {
-      {"ordinary record", with(SAVED, [](WindowRecord& r) { r.decorated = false; }), kProgramStateFlags,
+      {"ordinary record", with(kSaved, [](WindowRecord& r) { r.decorated = false; }), kProgramStateFlags,
        {"set_decorations false", "set_outer_position 50,60", "set_inner_size 1000x700", "set_fullscreen false"}},
       {"maximised: placed at the previous place, sized, then maximised",
-       with(SAVED, [](WindowRecord& r) { r.maximized = true; }), kProgramStateFlags,
+       with(kSaved, [](WindowRecord& r) { r.maximized = true; }), kProgramStateFlags,
        {"set_decorations true", "set_outer_position 10,20", "set_inner_size 1000x700", "maximize",
         "set_fullscreen false"}},
-      {"full screen", with(SAVED, [](WindowRecord& r) { r.fullscreen = true; }), kProgramStateFlags,
+      {"full screen", with(kSaved, [](WindowRecord& r) { r.fullscreen = true; }), kProgramStateFlags,
        {"set_decorations true", "set_outer_position 50,60", "set_inner_size 1000x700", "set_fullscreen true"}},
       {"on no monitor: position unchanged, the rest applied",
-       with(SAVED, [](WindowRecord& r) { r.x = 5000, r.y = 5000, r.maximized = true, r.fullscreen = true; }),
+       with(kSaved, [](WindowRecord& r) { r.x = 5000, r.y = 5000, r.maximized = true, r.fullscreen = true; }),
        kProgramStateFlags, {"set_decorations true", "set_inner_size 1000x700", "maximize", "set_fullscreen true"}},
       {"maximised: the monitor test uses x and y, not the previous place",
-       with(SAVED, [](WindowRecord& r) { r.x = -9000, r.maximized = true; }), StateMask::Position, {}},
-      {"hidden at exit, every flag: not shown", with(SAVED, [](WindowRecord& r) { r.visible = false; }),
+       with(kSaved, [](WindowRecord& r) { r.x = -9000, r.maximized = true; }), StateMask::Position, {}},
+      {"hidden at exit, every flag: not shown", with(kSaved, [](WindowRecord& r) { r.visible = false; }),
        StateMask::All,
        {"set_decorations true", "set_outer_position 50,60", "set_inner_size 1000x700", "set_fullscreen false"}},
-      {"visible, every flag: shown and focused", SAVED, StateMask::All,
+      {"visible, every flag: shown and focused", kSaved, StateMask::All,
        {"set_decorations true", "set_outer_position 50,60", "set_inner_size 1000x700", "set_fullscreen false",
         "show", "set_focus"}},
-      {"size only", SAVED, StateMask::Size, {"set_inner_size 1000x700"}},
-      {"maximised, maximised flag only", with(SAVED, [](WindowRecord& r) { r.maximized = true; }),
+      {"size only", kSaved, StateMask::Size, {"set_inner_size 1000x700"}},
+      {"maximised, maximised flag only", with(kSaved, [](WindowRecord& r) { r.maximized = true; }),
        StateMask::Maximized, {"maximize"}},
-      {"no flags", SAVED, StateMask{0}, {}},
+      {"no flags", kSaved, StateMask{0}, {}},
   };
   for (const ApplyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,7 +138,7 @@ struct StopCase {
 };
 
 TEST_F(Keeper, FailingStepStopsApply) {
-  const WindowRecord saved = with(SAVED, [](WindowRecord& r) { r.maximized = true, r.fullscreen = true; });
+  const WindowRecord saved = with(kSaved, [](WindowRecord& r) { r.maximized = true, r.fullscreen = true; });
   const Calls all_steps = {"set_decorations true", "set_outer_position 10,20", "set_inner_size 1000x700",
                            "maximize", "set_fullscreen true", "show", "set_focus"};
   const std::vector<StopCase> cases = {
@@ -203,23 +203,23 @@ TEST_F(Keeper, WindowCreatedKeepsARecordEvenWhenItsStateCannotBeRead) {
 }
 
 TEST_F(Keeper, WindowCreatedRestoresSavedState) {
-  state.record_map = {{"main", SAVED}, {"other", WindowRecord{}}};
+  state.record_map = {{"main", kSaved}, {"other", WindowRecord{}}};
   on_window_created(state, ops);
   EXPECT_EQ(window.inner, (PhysicalSize{1000, 700}));
   EXPECT_EQ(window.outer, (PhysicalPosition{50, 60}));
   EXPECT_EQ(state.record_map.size(), 2u);
-  EXPECT_EQ(record(), SAVED);
+  EXPECT_EQ(record(), kSaved);
 }
 
 TEST_F(Keeper, MovesAndResizesCausedByApplyAreNotRecorded) {
-  state.record_map = {{"main", SAVED}};
+  state.record_map = {{"main", kSaved}};
   // A window manager that answers each change with an event, delivered while the apply runs.
   window.after_operation = [&](std::string_view operation) {
     if (operation == "set_outer_position") on_moved(state, ops, {window.outer.x + 3, window.outer.y + 3});
     if (operation == "set_inner_size") on_resized(state, ops, {window.inner.width - 3, window.inner.height - 3});
   };
   EXPECT_EQ(outcome_text(apply_saved_state(state, ops, kProgramStateFlags)), "ok");
-  EXPECT_EQ(record(), SAVED);
+  EXPECT_EQ(record(), kSaved);
 
   window.after_operation = nullptr;
   on_moved(state, ops, {70, 80});
@@ -247,14 +247,14 @@ TEST_F(Keeper, ResizeRules) {
   };
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.name);
-    state.record_map = {{"main", SAVED}};
+    state.record_map = {{"main", kSaved}};
     state.settings.flags = c.flags;
     window.minimized = c.minimized;
     window.maximized = c.maximized;
     window.failing = {c.failing_query};
     on_resized(state, ops, {640, 480});
     const WindowRecord expected =
-        c.recorded ? with(SAVED, [](WindowRecord& r) { r.width = 640, r.height = 480; }) : SAVED;
+        c.recorded ? with(kSaved, [](WindowRecord& r) { r.width = 640, r.height = 480; }) : kSaved;
     EXPECT_EQ(record(), expected);
   }
 }
@@ -269,7 +269,7 @@ TEST_F(Keeper, MoveRules) {
   };
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.name);
-    state.record_map = {{"main", SAVED}};
+    state.record_map = {{"main", kSaved}};
     state.normal_places.clear();
     state.settings.flags = c.flags;
     window.minimized = c.minimized;
@@ -277,8 +277,8 @@ TEST_F(Keeper, MoveRules) {
     window.failing = {c.failing_query};
     on_moved(state, ops, {-300, 400});
     const WindowRecord expected =
-        c.recorded ? with(SAVED, [](WindowRecord& r) { r.prev_x = 50, r.prev_y = 60, r.x = -300, r.y = 400; })
-                   : SAVED;
+        c.recorded ? with(kSaved, [](WindowRecord& r) { r.prev_x = 50, r.prev_y = 60, r.x = -300, r.y = 400; })
+                   : kSaved;
     EXPECT_EQ(record(), expected);
   }
 }
@@ -324,14 +324,14 @@ TEST_F(Keeper, LeavingTheNormalStateTakesThePlaceTheWindowReportsThen) {
   };
   for (const StateChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    state.record_map = {{"main", SAVED}};
+    state.record_map = {{"main", kSaved}};
     state.normal_places.clear();
     state.settings.flags = c.flags;
     window.minimized = c.minimized;
     window.maximized = c.maximized;
     window.fullscreen = c.fullscreen;
     on_state_changed(state, ops, c.before, {100, 150});
-    EXPECT_EQ(record(), c.taken ? with(SAVED, [](WindowRecord& r) { r.x = 100, r.y = 150; }) : SAVED);
+    EXPECT_EQ(record(), c.taken ? with(kSaved, [](WindowRecord& r) { r.x = 100, r.y = 150; }) : kSaved);
     EXPECT_EQ(state.normal_places.contains("main"), c.taken);
   }
 }
@@ -358,24 +358,24 @@ TEST_F(Keeper, AMoveMeasuredAgainstAnOldFrameIsCorrectedWhenTheWindowIsMinimised
 }
 
 TEST_F(Keeper, StateChangesCausedByApplyAreNotRecorded) {
-  state.record_map = {{"main", with(SAVED, [](WindowRecord& r) { r.maximized = true; })}};
+  state.record_map = {{"main", with(kSaved, [](WindowRecord& r) { r.maximized = true; })}};
   window.after_operation = [&](std::string_view operation) {
     if (operation == "maximize") on_state_changed(state, ops, {}, {7, 8});
   };
   on_window_created(state, ops);
-  EXPECT_EQ(record().x, SAVED.x);
-  EXPECT_EQ(record().y, SAVED.y);
+  EXPECT_EQ(record().x, kSaved.x);
+  EXPECT_EQ(record().y, kSaved.y);
 }
 
 TEST_F(Keeper, EventsForAWindowWithoutRecordChangeNothing) {
   window.label = "untracked";
-  state.record_map = {{"main", SAVED}};
+  state.record_map = {{"main", kSaved}};
   on_moved(state, ops, {1, 2});
   on_resized(state, ops, {3, 4});
   window.minimized = true;
   on_state_changed(state, ops, {}, {5, 6});
   on_close_requested(state, ops);
-  EXPECT_EQ(state.record_map, (RecordMap{{"main", SAVED}}));
+  EXPECT_EQ(state.record_map, (RecordMap{{"main", kSaved}}));
 }
 
 struct CloseCase {
@@ -397,16 +397,16 @@ TEST_F(Keeper, CloseRequestKeepsTheRestoredGeometry) {
   const std::vector<CloseCase> cases = {
       {"normal window: its geometry", window_state({1111, 777}, {-7, 9}, false, false),
        {1111, 777, -7, 9, 10, 20, false, true, true, false}},
-      {"minimised: size and place from before", window_state({160, 28}, {-32000, -32000}, true, false), SAVED},
+      {"minimised: size and place from before", window_state({160, 28}, {-32000, -32000}, true, false), kSaved},
       {"maximised: flag set, size and place from before", window_state({1920, 1050}, {0, 0}, false, true),
-       with(SAVED, [](WindowRecord& r) { r.maximized = true; })},
+       with(kSaved, [](WindowRecord& r) { r.maximized = true; })},
       {"zero-sized window: size kept, place taken", window_state({0, 500}, {5, 6}, false, false),
-       with(SAVED, [](WindowRecord& r) { r.x = 5, r.y = 6; })},
+       with(kSaved, [](WindowRecord& r) { r.x = 5, r.y = 6; })},
   };
   for (CloseCase c : cases) {
     SCOPED_TRACE(c.name);
     const WindowOps closing = c.at_close.ops();
-    state.record_map = {{"main", SAVED}};
+    state.record_map = {{"main", kSaved}};
     on_close_requested(state, closing);
     EXPECT_EQ(record(), c.recorded);
   }
@@ -427,7 +427,7 @@ TEST_F(Keeper, RefreshStopsAtTheFirstFailingQuery) {
   window.decorated = false;
   window.fullscreen = true;
   const WindowRecord everything{800, 600, 1, 2, 10, 20, false, false, false, true};
-  const WindowRecord before = with(SAVED, [](WindowRecord& r) { r.maximized = true; });
+  const WindowRecord before = with(kSaved, [](WindowRecord& r) { r.maximized = true; });
   const std::vector<RefreshCase> cases = {
       {"all parts", StateMask::All, "", false, everything},
       {"program flags leave visibility", kProgramStateFlags, "", false,

@@ -20,8 +20,8 @@ using testing::read_text;
 using testing::TempFolder;
 using testing::write_text;
 
-const std::string FILE_NAME = ".window-state.json";
-const WindowRecord CLOSED_WINDOW{300, 200, -10, -20, 0, 0, false, false, true, false};
+const std::string kFileName = ".window-state.json";
+const WindowRecord kClosedWindow{300, 200, -10, -20, 0, 0, false, false, true, false};
 
 struct Save : ::testing::Test {
   TempFolder temp;
@@ -35,11 +35,11 @@ TEST_F(Save, WritesEveryRecordInTheFileLayout) {
   window.inner = {1024, 768};
   window.outer = {-4, 25};
   window.decorated = false;
-  state.record_map = {{"main", WindowRecord{}}, {"settings", CLOSED_WINDOW}};
+  state.record_map = {{"main", WindowRecord{}}, {"settings", kClosedWindow}};
 
   EXPECT_EQ(outcome_text(save_all_records(state, open_windows, temp.path)), "ok");
 
-  EXPECT_EQ(read_text(temp.path / FILE_NAME),
+  EXPECT_EQ(read_text(temp.path / kFileName),
             "{\n"
             "  \"main\": {\n"
             "    \"width\": 1024,\n"
@@ -66,29 +66,29 @@ TEST_F(Save, WritesEveryRecordInTheFileLayout) {
             "    \"fullscreen\": false\n"
             "  }\n"
             "}");
-  EXPECT_EQ(names_in(temp.path), std::set<std::string>{FILE_NAME});
+  EXPECT_EQ(names_in(temp.path), std::set<std::string>{kFileName});
 }
 
 TEST_F(Save, ReplacesALongerOldFileAndReadsBack) {
-  write_text(temp.path / FILE_NAME, std::string(5000, ' ') + "{}");
-  state.record_map = {{"settings", CLOSED_WINDOW}};
+  write_text(temp.path / kFileName, std::string(5000, ' ') + "{}");
+  state.record_map = {{"settings", kClosedWindow}};
 
   EXPECT_EQ(outcome_text(save_all_records(state, {}, temp.path)), "ok");
 
-  EXPECT_EQ(read_text(temp.path / FILE_NAME), encode_records(state.record_map));
-  EXPECT_EQ(load_records(temp.path / FILE_NAME), state.record_map);
-  EXPECT_EQ(names_in(temp.path), std::set<std::string>{FILE_NAME});
+  EXPECT_EQ(read_text(temp.path / kFileName), encode_records(state.record_map));
+  EXPECT_EQ(load_records(temp.path / kFileName), state.record_map);
+  EXPECT_EQ(names_in(temp.path), std::set<std::string>{kFileName});
 }
 
 TEST_F(Save, EmptyMapIsWrittenAsBraces) {
   EXPECT_EQ(outcome_text(save_all_records(state, open_windows, temp.path)), "ok");
-  EXPECT_EQ(read_text(temp.path / FILE_NAME), "{}");
+  EXPECT_EQ(read_text(temp.path / kFileName), "{}");
 }
 
 TEST_F(Save, CreatesTheFolderWithItsParents) {
   const auto folder = temp.path / "roaming" / "com.oru.desktop";
   EXPECT_EQ(outcome_text(save_all_records(state, open_windows, folder)), "ok");
-  EXPECT_EQ(read_text(folder / FILE_NAME), "{}");
+  EXPECT_EQ(read_text(folder / kFileName), "{}");
 }
 
 TEST_F(Save, FolderUnderARegularFileFailsAndWritesNothing) {
@@ -103,32 +103,32 @@ TEST_F(Save, FolderUnderARegularFileFailsAndWritesNothing) {
 
 TEST_F(Save, FailedRenameLeavesTheOldEntryAndNoTemporaryFile) {
   // A folder in the file's place cannot be replaced by a file.
-  std::filesystem::create_directory(temp.path / FILE_NAME);
-  write_text(temp.path / FILE_NAME / "inside", "kept");
-  state.record_map = {{"settings", CLOSED_WINDOW}};
+  std::filesystem::create_directory(temp.path / kFileName);
+  write_text(temp.path / kFileName / "inside", "kept");
+  state.record_map = {{"settings", kClosedWindow}};
 
   const Status saved = save_all_records(state, {}, temp.path);
   ASSERT_FALSE(saved);
-  EXPECT_TRUE(saved.error().starts_with("не удалось заменить " + (temp.path / FILE_NAME).string() + ": "))
+  EXPECT_TRUE(saved.error().starts_with("не удалось заменить " + (temp.path / kFileName).string() + ": "))
       << saved.error();
-  EXPECT_EQ(read_text(temp.path / FILE_NAME / "inside"), "kept");
-  EXPECT_EQ(names_in(temp.path), std::set<std::string>{FILE_NAME});
+  EXPECT_EQ(read_text(temp.path / kFileName / "inside"), "kept");
+  EXPECT_EQ(names_in(temp.path), std::set<std::string>{kFileName});
 }
 
 TEST_F(Save, FailedRefreshWritesNothing) {
-  write_text(temp.path / FILE_NAME, "previous");
-  state.record_map = {{"main", CLOSED_WINDOW}};
+  write_text(temp.path / kFileName, "previous");
+  state.record_map = {{"main", kClosedWindow}};
   window.failing = {"is_maximized"};
 
   EXPECT_EQ(outcome_text(save_all_records(state, open_windows, temp.path)), query_error("is_maximized"));
-  EXPECT_EQ(read_text(temp.path / FILE_NAME), "previous");
+  EXPECT_EQ(read_text(temp.path / kFileName), "previous");
 }
 
 TEST_F(Save, OpenWindowsWithoutRecordAreNotAdded) {
   window.label = "popup";
-  state.record_map = {{"settings", CLOSED_WINDOW}};
+  state.record_map = {{"settings", kClosedWindow}};
   EXPECT_EQ(outcome_text(save_all_records(state, open_windows, temp.path)), "ok");
-  EXPECT_EQ(load_records(temp.path / FILE_NAME), state.record_map);
+  EXPECT_EQ(load_records(temp.path / kFileName), state.record_map);
 }
 
 struct LoadCase {
@@ -138,7 +138,7 @@ struct LoadCase {
 };
 
 TEST(LoadRecords, AnythingButAGoodFileGivesAnEmptyMap) {
-  const RecordMap good = {{"main", CLOSED_WINDOW}};
+  const RecordMap good = {{"main", kClosedWindow}};
   const std::string text = encode_records(good);
   const std::vector<LoadCase> cases = {
       {"good file", text, true},
@@ -151,14 +151,14 @@ TEST(LoadRecords, AnythingButAGoodFileGivesAnEmptyMap) {
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder temp;
-    write_text(temp.path / FILE_NAME, c.content);
-    EXPECT_EQ(load_records(temp.path / FILE_NAME), c.accepted ? good : RecordMap{});
+    write_text(temp.path / kFileName, c.content);
+    EXPECT_EQ(load_records(temp.path / kFileName), c.accepted ? good : RecordMap{});
   }
 }
 
 TEST(LoadRecords, MissingFileOrAFolderGivesAnEmptyMap) {
   TempFolder temp;
-  EXPECT_EQ(load_records(temp.path / FILE_NAME), RecordMap{});
+  EXPECT_EQ(load_records(temp.path / kFileName), RecordMap{});
   EXPECT_EQ(load_records(temp.path), RecordMap{});
 }
 
@@ -185,19 +185,19 @@ TEST(TemporaryNames, OnlyTheFileNameADotAndSixLettersOrDigits) {
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(files::is_temporary_name(c.name, FILE_NAME), c.temporary);
+    EXPECT_EQ(files::is_temporary_name(c.name, kFileName), c.temporary);
   }
 }
 
 TEST(LeftoverTemporaries, AStagedFileNeverRenamedIsRemovedAtTheNextStartAndNothingElse) {
   TempFolder temp;
-  const auto target = temp.path / FILE_NAME;
+  const auto target = temp.path / kFileName;
   write_text(target, "{}");
   // The state of the folder after a run that was killed between creating and renaming its file.
-  const Result<files::StagedFile> staged = files::stage_file(target, encode_records({{"main", CLOSED_WINDOW}}));
+  const Result<files::StagedFile> staged = files::stage_file(target, encode_records({{"main", kClosedWindow}}));
   ASSERT_TRUE(staged.ok()) << staged.error();
   const std::string leftover = staged->temporary.filename().string();
-  EXPECT_TRUE(files::is_temporary_name(leftover, FILE_NAME)) << leftover;
+  EXPECT_TRUE(files::is_temporary_name(leftover, kFileName)) << leftover;
   // What is not a leftover of ours: other names, and things other than regular files.
   for (const char* name : {".window-state.json.bak", ".window-state.json.1234567", "notes.txt.a1B2c3"}) {
     write_text(temp.path / name, "kept");
@@ -205,16 +205,16 @@ TEST(LeftoverTemporaries, AStagedFileNeverRenamedIsRemovedAtTheNextStartAndNothi
   std::filesystem::create_directory(temp.path / ".window-state.json.folder");
   EXPECT_EQ(names_in(temp.path).size(), 6u);
 
-  files::remove_leftover_temporaries(temp.path, FILE_NAME);
+  files::remove_leftover_temporaries(temp.path, kFileName);
 
-  EXPECT_EQ(names_in(temp.path), (std::set<std::string>{FILE_NAME, ".window-state.json.bak", ".window-state.json.1234567",
+  EXPECT_EQ(names_in(temp.path), (std::set<std::string>{kFileName, ".window-state.json.bak", ".window-state.json.1234567",
                                                         "notes.txt.a1B2c3", ".window-state.json.folder"}));
   EXPECT_EQ(read_text(target), "{}");
 }
 
 TEST(LeftoverTemporaries, AMissingFolderIsNoError) {
   TempFolder temp;
-  files::remove_leftover_temporaries(temp.path / "missing", FILE_NAME);
+  files::remove_leftover_temporaries(temp.path / "missing", kFileName);
   EXPECT_TRUE(names_in(temp.path).empty());
 }
 
