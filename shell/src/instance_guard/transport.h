@@ -30,7 +30,10 @@ inline constexpr int kForwardTimeoutMs = 10000;
 struct StartInfo {
   std::uint64_t tag = kForwardTag;
   std::string payload;           // build_forward_payload(...)
-  std::string activation_token;  // lets the first instance take the focus; Linux only
+  // The desktop's activation token of this start (Linux; empty on Windows, where the later start
+  // allows the first to take the foreground instead). The first instance keeps it with the
+  // application but cannot use it yet (see shell::set_activation_token).
+  std::string activation_token;
 };
 
 // This process's own start. Linux: getcwd, argv, and XDG_ACTIVATION_TOKEN or
