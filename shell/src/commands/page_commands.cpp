@@ -68,10 +68,8 @@ std::optional<std::string> ReturnAddress::get() const {
 void answer_with(const shell::Responder& respond, const std::function<shell::CommandReply()>& job) {
   try {
     respond(job());
-  } catch (const std::exception& failure) {
-    respond({false, failure.what()});
   } catch (...) {
-    respond({false, "unknown failure"});
+    respond({false, shell::thrown_text()});
   }
 }
 

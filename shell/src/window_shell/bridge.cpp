@@ -214,14 +214,9 @@ class Bridge : public QObject {
           });
         },
         unanswered_text(key));
-    const CommandHandler& handler = app_state->builder.command_handler;
-    bool handled = false;
-    try {
-      handled = handler && handler(app, CommandRequest{key, args.toStdString(), ref}, respond);
-    } catch (...) {
-      handled = true;  // the handler's copies of the responder are gone: it answers for them
-    }
-    if (!handled) respond({false, config::not_found_text(key)});
+    const CommandRequest request{key, args.toStdString(), ref};
+    if (!run_command_handler(app_state->builder.command_handler, app, request, respond))
+      respond({false, config::not_found_text(key)});
   }
 
  signals:

@@ -1,5 +1,6 @@
 // The one answer of a page command. No Qt here.
 #include <atomic>
+#include <exception>
 
 #include "window_shell/shell.h"
 
@@ -22,5 +23,25 @@ Responder::Responder(std::function<void(CommandReply)> deliver, std::string unan
     : delivery_(std::make_shared<Delivery>(std::move(deliver), std::move(unanswered))) {}
 
 void Responder::operator()(CommandReply reply) const { delivery_->once(std::move(reply)); }
+
+std::string thrown_text() {
+  try {
+    throw;
+  } catch (const std::exception& failure) {
+    return failure.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+bool run_command_handler(const CommandHandler& handler, const AppHandle& app, const CommandRequest& request,
+                         const Responder& respond) {
+  try {
+    return handler && handler(app, request, respond);
+  } catch (...) {
+    respond({false, thrown_text()});
+    return true;
+  }
+}
 
 }  // namespace oru::shell

@@ -88,6 +88,14 @@ struct CommandRequest {
 // Returns false when the command is not the handler's: the shell then answers "not found".
 using CommandHandler = std::function<bool(const AppHandle&, const CommandRequest&, Responder)>;
 
+// What a command answers when its handler or job throws: the exception's what(), or
+// "unknown failure" for anything that is no std::exception. Call it inside a catch block.
+std::string thrown_text();
+// Runs `handler` for `request` and gives whether the command was the handler's. A handler
+// that throws has taken the command: it is answered with thrown_text() (unless it answered first).
+bool run_command_handler(const CommandHandler& handler, const AppHandle& app, const CommandRequest& request,
+                         const Responder& respond);
+
 using SetupStep = std::function<Status(const AppHandle&)>;
 
 // The pages' notifications go to the desktop's notification service (Linux: freedesktop

@@ -58,6 +58,50 @@ TEST(PageCommandJob, AJobThatThrowsAfterAnsweringAnswersOnce) {
   EXPECT_EQ(recorded.replies, (std::vector<shell::CommandReply>{{true, "1"}}));
 }
 
+// A handler that throws at once, before any job, answers with the text of what it threw.
+TEST(CommandHandler, AHandlerThatThrowsAnswersWithItsText) {
+  struct ThrowCase {
+    const char* name;
+    shell::CommandHandler handler;
+    std::vector<shell::CommandReply> replies;
+  };
+  const ThrowCase cases[] = {
+      {"a std::exception",
+       [](const shell::AppHandle&, const shell::CommandRequest&, shell::Responder) -> bool {
+         throw std::invalid_argument("bad arguments");
+       },
+       {{false, "bad arguments"}}},
+      {"something else", [](const shell::AppHandle&, const shell::CommandRequest&, shell::Responder) -> bool { throw 7; },
+       {{false, "unknown failure"}}},
+      {"after answering",
+       [](const shell::AppHandle&, const shell::CommandRequest&, shell::Responder respond) -> bool {
+         respond({true, "1"});
+         throw std::runtime_error("late");
+       },
+       {{true, "1"}}},
+  };
+  for (const ThrowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorded recorded;
+    EXPECT_TRUE(shell::run_command_handler(c.handler, {}, {"x", "{}", {}}, recorded.responder()));
+    EXPECT_EQ(recorded.replies, c.replies);
+  }
+}
+
+TEST(CommandHandler, ANameThatIsNotTheHandlersIsLeftToTheShell) {
+  Recorded recorded;
+  const shell::CommandHandler not_mine = [](const shell::AppHandle&, const shell::CommandRequest&, shell::Responder) {
+    return false;
+  };
+  {
+    const shell::Responder respond = recorded.responder();
+    EXPECT_FALSE(shell::run_command_handler(not_mine, {}, {"x", "{}", {}}, respond));
+    EXPECT_FALSE(shell::run_command_handler({}, {}, {"x", "{}", {}}, respond));
+    EXPECT_TRUE(recorded.replies.empty());
+  }
+  EXPECT_EQ(recorded.replies, (std::vector<shell::CommandReply>{{false, "no answer"}}));
+}
+
 TEST(Responder, OnlyTheFirstReplyCounts) {
   Recorded recorded;
   {
