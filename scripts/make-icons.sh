@@ -7,7 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mark=$root/shell/icons/mark.svg
 out=${1:-$root/shell/icons}
-app_id=com.oru.desktop
+# The program's identifier names the desktop theme's files: the top-level CMakeLists.txt sets it.
+app_id=$(sed -n 's/^set(ORU_APP_ID "\([^"]*\)")$/\1/p' "$root/CMakeLists.txt")
+[ -n "$app_id" ] || { echo "make-icons.sh: CMakeLists.txt sets no ORU_APP_ID" >&2; exit 1; }
 
 for tool in rsvg-convert node; do
   command -v "$tool" >/dev/null || { echo "make-icons.sh: $tool is missing" >&2; exit 1; }

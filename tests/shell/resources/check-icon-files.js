@@ -1,13 +1,15 @@
 // Checks the icon files of the program: every PNG has the size its name gives, icon.ico holds the six
 // images of the Windows icon group as 32-bit PNG in their order, icon.icns holds well-formed PNG
 // elements, and the splash page draws the same mark as the vector source.
-// Usage: node check-icon-files.js <repository root>
+// Usage: ORU_APP_ID=<program identifier> node check-icon-files.js <repository root>
 "use strict";
 const fs = require("fs");
 const path = require("path");
 const { pngHeader, checker } = require("./png.js");
 
 const root = process.argv[2];
+const appId = process.env.ORU_APP_ID;  // the build's program identifier
+if (!appId) throw new Error("check-icon-files: ORU_APP_ID is not set");
 const icons = path.join(root, "shell/icons");
 const check = checker("check-icon-files");
 
@@ -21,7 +23,7 @@ expectSquarePng("32x32.png", 32);
 expectSquarePng("128x128.png", 128);
 expectSquarePng("128x128@2x.png", 256);
 for (const size of [16, 24, 32, 48, 64, 128, 256, 512]) {
-  expectSquarePng(`hicolor/${size}x${size}/apps/com.oru.desktop.png`, size);
+  expectSquarePng(`hicolor/${size}x${size}/apps/${appId}.png`, size);
 }
 
 function checkIco() {
@@ -73,7 +75,7 @@ function drawing(markup, file) {
 function checkSameMark() {
   const mark = drawing(fs.readFileSync(path.join(icons, "mark.svg"), "utf8"), "mark.svg");
   const page = drawing(fs.readFileSync(path.join(root, "src/index.html"), "utf8"), "src/index.html");
-  const scalable = fs.readFileSync(path.join(icons, "hicolor/scalable/apps/com.oru.desktop.svg"), "utf8");
+  const scalable = fs.readFileSync(path.join(icons, `hicolor/scalable/apps/${appId}.svg`), "utf8");
   check.expect(mark !== null && mark === page, "the splash page's mark differs from shell/icons/mark.svg");
   check.expect(mark !== null && /<path\b[^>]*\sd="[^"]+"/.test(mark), "mark.svg has no path");
   check.expect(scalable === fs.readFileSync(path.join(icons, "mark.svg"), "utf8"),

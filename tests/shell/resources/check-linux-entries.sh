@@ -8,7 +8,7 @@ entry=$1
 metainfo=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
-app_id=com.oru.desktop
+app_id=${ORU_APP_ID:?the build passes the program identifier}
 description="Ludora — настольные и карточные игры онлайн"
 
 work=$(mktemp -d)
