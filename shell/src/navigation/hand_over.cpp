@@ -26,13 +26,13 @@ bool names_an_attachment(std::string_view field) {
   return lower == "attach" || lower == "attachment";
 }
 
-// Russian plural forms of "адрес" after a count.
-std::string_view addresses_after(int count) {
+// The Russian plural form after a count: for one, for two to four, for five and more.
+std::string_view plural_after(int count, std::string_view one, std::string_view few, std::string_view many) {
   const int last_two = count % 100, last = count % 10;
-  if (last_two >= 11 && last_two <= 14) return "адресов";
-  if (last == 1) return "адрес";
-  if (last >= 2 && last <= 4) return "адреса";
-  return "адресов";
+  if (last_two >= 11 && last_two <= 14) return many;
+  if (last == 1) return one;
+  if (last >= 2 && last <= 4) return few;
+  return many;
 }
 
 }  // namespace
@@ -81,9 +81,25 @@ std::string address_for_diagnostics(std::string_view address) {
   return std::string(address);
 }
 
-std::string dropped_hand_overs_line(int count) {
-  return "не открыть " + std::to_string(count) + " " + std::string(addresses_after(count)) +
-         " в браузере: слишком много сразу";
+std::string failed_hand_over_line(HandedOver what, std::string_view shown, std::string_view reason) {
+  switch (what) {
+    case HandedOver::Addresses: return "не открыть " + std::string(shown) + " в браузере: " + std::string(reason);
+    case HandedOver::Folders: return "не открыть папку " + std::string(shown) + ": " + std::string(reason);
+  }
+  return {};
+}
+
+std::string dropped_line(HandedOver what, int count) {
+  const std::string counted = std::to_string(count) + " ";
+  switch (what) {
+    case HandedOver::Addresses:
+      return "не открыть " + counted + std::string(plural_after(count, "адрес", "адреса", "адресов")) +
+             " в браузере: слишком много сразу";
+    case HandedOver::Folders:
+      return "не открыть " + counted + std::string(plural_after(count, "папку", "папки", "папок")) +
+             ": слишком много сразу";
+  }
+  return {};
 }
 
 std::size_t hand_over_key(std::string_view address) { return std::hash<std::string_view>{}(address); }
@@ -105,6 +121,7 @@ struct BrowserOpener::Shared {
   SystemHandOver system;
   WriteLine write_line;
   OpenerClock clock;
+  HandedOver what = HandedOver::Addresses;
   // Addresses dropped since the last report, and when the last of them was.
   std::atomic<int> dropped{0};
   std::atomic<HandOverClock::rep> last_drop{0};
@@ -113,7 +130,7 @@ struct BrowserOpener::Shared {
     Status opened = fits_hand_over(address, system.longest);
     if (opened) opened = system.open(address);
     ended.store(true);
-    if (!opened) write_line("не открыть " + address_for_diagnostics(address) + " в браузере: " + opened.error());
+    if (!opened) write_line(failed_hand_over_line(what, address_for_diagnostics(address), opened.error()));
   }
 
   void report_drops_once_quiet() {
@@ -123,17 +140,18 @@ struct BrowserOpener::Shared {
       clock.sleep_until(quiet);
     }
     // A drop after this exchange finds the count at zero and starts the next report.
-    if (const int count = dropped.exchange(0); count > 0) write_line(dropped_hand_overs_line(count));
+    if (const int count = dropped.exchange(0); count > 0) write_line(dropped_line(what, count));
   }
 };
 
-BrowserOpener::BrowserOpener(SystemHandOver system, WriteLine write_line, OpenerClock clock)
+BrowserOpener::BrowserOpener(SystemHandOver system, WriteLine write_line, OpenerClock clock, HandedOver what)
     : shared_(std::make_shared<Shared>()) {
   if (!write_line) write_line = [](const std::string& line) { diagnostics::write_error_line(line); };
   if (!clock.sleep_until) clock.sleep_until = [](HandOverClock::time_point t) { std::this_thread::sleep_until(t); };
   shared_->system = std::move(system);
   shared_->write_line = std::move(write_line);
   shared_->clock = std::move(clock);
+  shared_->what = what;
 }
 
 bool BrowserOpener::RunningPlace::taken(HandOverClock::time_point now) const {

@@ -30,8 +30,14 @@ Status fits_hand_over(std::string_view address, std::size_t longest);
 inline constexpr std::size_t kDiagnosticAddressLength = 2000;
 std::string address_for_diagnostics(std::string_view address);
 
-// The one line that reports `count` addresses dropped by the bounds below.
-std::string dropped_hand_overs_line(int count);
+// How an opener's lines name what it hands over: addresses for the browser and the other
+// programs of the desktop, or folders for the file manager.
+enum class HandedOver { Addresses, Folders };
+
+// The line for one hand-over that failed: `shown` is address_for_diagnostics of it.
+std::string failed_hand_over_line(HandedOver what, std::string_view shown, std::string_view reason);
+// The line that reports `count` hand-overs dropped by the bounds below.
+std::string dropped_line(HandedOver what, int count);
 
 // --- Bounds on what a page may hand over -------------------------------------------------
 
@@ -76,12 +82,14 @@ struct OpenerClock {
 using WriteLine = std::function<void(const std::string&)>;     // default: a line on standard error
 using RunElsewhere = std::function<void(std::function<void()>)>;  // runs a job on another thread
 
-// Hands a page's addresses to the system within the bounds above. The system's hand-over, and
-// the report of dropped addresses (one line once a second has passed without a drop), run as
-// jobs through `run_elsewhere`; a failure is one line naming the address and the reason.
+// Hands a page's addresses (or the folders the user asks for) to the system within the bounds
+// above. The system's hand-over, and the report of dropped ones (one line once a second has
+// passed without a drop), run as jobs through `run_elsewhere`; a failure is one line naming the
+// address or folder and the reason, worded for `what`.
 class BrowserOpener {
  public:
-  explicit BrowserOpener(SystemHandOver system, WriteLine write_line = {}, OpenerClock clock = {});
+  explicit BrowserOpener(SystemHandOver system, WriteLine write_line = {}, OpenerClock clock = {},
+                         HandedOver what = HandedOver::Addresses);
 
   // Called from one thread (the UI thread); decides at once and never waits for a job.
   HandOverVerdict hand_over(std::string address, const RunElsewhere& run_elsewhere);

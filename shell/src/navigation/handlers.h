@@ -11,7 +11,8 @@ namespace oru::navigation {
 void open_in_browser(const shell::AppHandle& app, const url::Url& address);
 
 // Hands a folder (a UTF-8 path) to the system's default handler, which shows it in the file
-// manager; like open_in_browser, within the same bounds, at once, a failure one line on standard error.
+// manager; like open_in_browser, at once and within bounds of the same size counted apart, a
+// failure one line on standard error that names the folder as a folder.
 void open_folder(const shell::AppHandle& app, const std::string& folder);
 
 // Loads the address in the window labelled main, through the UI thread; dropped

@@ -93,7 +93,18 @@ TEST(DroppedHandOvers, OneLineWithTheCountInRussian) {
       {12, "12 адресов"}, {14, "14 адресов"}, {21, "21 адрес"},   {22, "22 адреса"},   {25, "25 адресов"},
       {101, "101 адрес"}, {111, "111 адресов"}, {112, "112 адресов"}, {995, "995 адресов"}, {1000, "1000 адресов"}};
   for (const auto& [count, counted] : cases) {
-    EXPECT_EQ(dropped_hand_overs_line(count), "не открыть " + std::string(counted) + " в браузере: слишком много сразу");
+    EXPECT_EQ(dropped_line(HandedOver::Addresses, count),
+              "не открыть " + std::string(counted) + " в браузере: слишком много сразу");
+  }
+}
+
+// A folder goes to the file manager, not to a browser: its lines say "папка".
+TEST(DroppedHandOvers, FoldersAreCountedAsFolders) {
+  const std::pair<int, std::string_view> cases[] = {{1, "1 папку"},   {2, "2 папки"},   {4, "4 папки"},
+                                                    {5, "5 папок"},   {11, "11 папок"}, {21, "21 папку"},
+                                                    {22, "22 папки"}, {112, "112 папок"}};
+  for (const auto& [count, counted] : cases) {
+    EXPECT_EQ(dropped_line(HandedOver::Folders, count), "не открыть " + std::string(counted) + ": слишком много сразу");
   }
 }
 
@@ -156,14 +167,15 @@ struct Surroundings {
   std::deque<std::function<void()>> jobs;
   std::vector<std::string> lines;
 
-  BrowserOpener opener(std::size_t longest = 100) {
+  BrowserOpener opener(std::size_t longest = 100, HandedOver what = HandedOver::Addresses) {
     return BrowserOpener(SystemHandOver{[this](const std::string& a) {
                                           opened.push_back(a);
                                           return answer;
                                         },
                                         longest},
                          [this](const std::string& line) { lines.push_back(line); },
-                         OpenerClock{[this] { return now; }, [this](HandOverClock::time_point t) { now = std::max(now, t); }});
+                         OpenerClock{[this] { return now; }, [this](HandOverClock::time_point t) { now = std::max(now, t); }},
+                         what);
   }
   RunElsewhere queue() {
     return [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
@@ -291,6 +303,20 @@ TEST(BrowserOpener, AFailureIsOneLineWithTheAddressCut) {
   ASSERT_EQ(s.lines.size(), 2u);
   EXPECT_EQ(s.lines[0], "не открыть mailto:team@ludora.example в браузере: xdg-open: действие не удалось (код 4)");
   EXPECT_EQ(s.lines[1], "не открыть " + long_address.substr(0, 2000) + "… в браузере: xdg-open: действие не удалось (код 4)");
+}
+
+TEST(BrowserOpener, AFolderThatFailsIsNamedAsAFolder) {
+  Surroundings s;
+  s.answer = error("xdg-open: не найдена программа для этого адреса (код 3)");
+  auto opener = s.opener(100, HandedOver::Folders);
+  opener.hand_over("/home/игрок/Загрузки", s.queue());
+  for (const auto* more : {"/a", "/b", "/c"}) opener.hand_over(more, s.queue());
+  s.run_jobs();
+  EXPECT_EQ(s.lines, (std::vector<std::string>{
+                         "не открыть папку /home/игрок/Загрузки: xdg-open: не найдена программа для этого адреса (код 3)",
+                         "не открыть папку /a: xdg-open: не найдена программа для этого адреса (код 3)",
+                         "не открыть папку /b: xdg-open: не найдена программа для этого адреса (код 3)",
+                         "не открыть 1 папку: слишком много сразу"}));
 }
 
 TEST(BrowserOpener, AnAddressTooLongForTheSystemIsRefusedWithoutStartingAnything) {
