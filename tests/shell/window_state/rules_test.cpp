@@ -30,6 +30,16 @@ struct Keeper : ::testing::Test {
   WindowOps ops = window.ops();
 
   WindowRecord& record() { return state.record_map.at("main"); }
+
+  // Applies `saved` for `flags`, which succeeds with `calls` made on the window and `kept` in the record.
+  void expect_applied(const WindowRecord& saved, StateMask flags, const std::vector<std::string>& calls,
+                      const WindowRecord& kept) {
+    window.calls.clear();
+    state.record_map = {{"main", saved}};
+    EXPECT_EQ(outcome_text(apply_saved_state(state, ops, flags)), "ok");
+    EXPECT_EQ(window.calls, calls);
+    EXPECT_EQ(record(), kept);
+  }
 };
 
 struct ApplyCase {
@@ -67,11 +77,7 @@ TEST_F(Keeper, AppliesSavedRecordInOrder) {
   };
   for (const ApplyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    window.calls.clear();
-    state.record_map = {{"main", c.saved}};
-    EXPECT_EQ(outcome_text(apply_saved_state(state, ops, c.flags)), "ok");
-    EXPECT_EQ(window.calls, c.calls);
-    EXPECT_EQ(record(), c.saved);
+    expect_applied(c.saved, c.flags, c.calls, c.saved);
   }
 }
 
@@ -123,11 +129,7 @@ TEST_F(Keeper, RestoredSizeIsBoundedByTheWorkAreaAndTheMinimum) {
   };
   for (const BoundCase& c : cases) {
     SCOPED_TRACE(c.name);
-    window.calls.clear();
-    state.record_map = {{"main", c.saved}};
-    EXPECT_EQ(outcome_text(apply_saved_state(state, ops, c.flags)), "ok");
-    EXPECT_EQ(window.calls, c.calls);
-    EXPECT_EQ(record(), c.kept);
+    expect_applied(c.saved, c.flags, c.calls, c.kept);
   }
 }
 
@@ -236,7 +238,19 @@ struct EventCase {
   bool recorded;
 };
 
-TEST_F(Keeper, ResizeRules) {
+// The saved record, no normal place known, and the window as the case has it.
+struct EventRules : Keeper {
+  void before_event(const EventCase& c) {
+    state.record_map = {{"main", kSaved}};
+    state.normal_places.clear();
+    state.settings.flags = c.flags;
+    window.minimized = c.minimized;
+    window.maximized = c.maximized;
+    window.failing = {c.failing_query};
+  }
+};
+
+TEST_F(EventRules, ResizeRules) {
   const std::vector<EventCase> cases = {
       {"normal window", false, false, "", kProgramStateFlags, true},
       {"minimised", true, false, "", kProgramStateFlags, false},
@@ -247,11 +261,7 @@ TEST_F(Keeper, ResizeRules) {
   };
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.name);
-    state.record_map = {{"main", kSaved}};
-    state.settings.flags = c.flags;
-    window.minimized = c.minimized;
-    window.maximized = c.maximized;
-    window.failing = {c.failing_query};
+    before_event(c);
     on_resized(state, ops, {640, 480});
     const WindowRecord expected =
         c.recorded ? with(kSaved, [](WindowRecord& r) { r.width = 640, r.height = 480; }) : kSaved;
@@ -259,7 +269,7 @@ TEST_F(Keeper, ResizeRules) {
   }
 }
 
-TEST_F(Keeper, MoveRules) {
+TEST_F(EventRules, MoveRules) {
   const std::vector<EventCase> cases = {
       {"normal window", false, false, "", kProgramStateFlags, true},
       {"maximised, no normal place known yet: moves are kept", false, true, "", kProgramStateFlags, true},
@@ -269,12 +279,7 @@ TEST_F(Keeper, MoveRules) {
   };
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.name);
-    state.record_map = {{"main", kSaved}};
-    state.normal_places.clear();
-    state.settings.flags = c.flags;
-    window.minimized = c.minimized;
-    window.maximized = c.maximized;
-    window.failing = {c.failing_query};
+    before_event(c);
     on_moved(state, ops, {-300, 400});
     const WindowRecord expected =
         c.recorded ? with(kSaved, [](WindowRecord& r) { r.prev_x = 50, r.prev_y = 60, r.x = -300, r.y = 400; })
