@@ -46,17 +46,51 @@ function freePort() {
   });
 }
 
-// One X display with a window manager, for the whole test file. If either does not come up,
-// both are ended and the error says why (a display left running would keep the test file's
-// process alive until its time-out).
+// Openbox on `display`, with a home of its own (its settings are the system's, its log its
+// own); resolves once it manages the screen, or with why it ended before that.
+async function startWindowManager(display, home) {
+  const wm = spawn('openbox', ['--sm-disable'], {
+    env: { ...process.env, DISPLAY: display, HOME: home, XDG_CONFIG_HOME: path.join(home, 'config'), XDG_CACHE_HOME: path.join(home, 'cache') },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  let ended = null;
+  for (const stream of [wm.stdout, wm.stderr]) stream.on('data', (d) => { output += d; });
+  const closed = new Promise((resolve) => wm.once('close', (code, signal) => { ended = code ?? signal; resolve(); }));
+  await waitFor(() => {
+    if (ended !== null) return true;
+    try {
+      return execFileSync('xprop', ['-root', '-display', display, '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' })
+        .includes('window id');
+    } catch {
+      return false;
+    }
+  }, { what: 'the window manager' }).catch((e) => { wm.kill(); throw e; });
+  if (ended === null) return { wm };
+  await closed;
+  let log = '';
+  try {
+    log = fs.readFileSync(path.join(home, 'cache', 'openbox', 'openbox.log'), 'utf8');
+  } catch {
+    // no log written
+  }
+  return { failure: `openbox ended with ${ended}: ${`${output}${log}`.trim()}` };
+}
+
+// One X display with a window manager, for the whole test file. Openbox has been seen to end
+// at once with status 1 now and then on a loaded machine, so it gets three tries. If the
+// display does not come up, everything is ended and the error says why (a display left
+// running would keep the test file's process alive until its time-out).
 async function startDisplay() {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-e2e-wm-'));
   let wm = null;
   const stop = async () => {
     wm?.kill();
     xvfb.kill();
+    fs.rmSync(home, { recursive: true, force: true });
   };
   try {
     const number = await new Promise((resolve, reject) => {
@@ -68,21 +102,12 @@ async function startDisplay() {
       xvfb.once('exit', (code, signal) => reject(new Error(`Xvfb ended with ${code ?? signal}`)));
     });
     const display = `:${number}`;
-    wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: ['ignore', 'ignore', 'pipe'] });
-    let wmOutput = '';
-    let wmEnded = null;
-    wm.stderr.on('data', (d) => { wmOutput += d; });
-    wm.once('exit', (code, signal) => { wmEnded = code ?? signal; });
-    await waitFor(() => {
-      if (wmEnded !== null) return true;
-      try {
-        return execFileSync('xprop', ['-root', '-display', display, '_NET_SUPPORTING_WM_CHECK'], { encoding: 'utf8' })
-          .includes('window id');
-      } catch {
-        return false;
-      }
-    }, { what: 'the window manager' });
-    if (wmEnded !== null) throw new Error(`openbox ended with ${wmEnded}: ${wmOutput.trim()}`);
+    const failures = [];
+    while (!wm) {
+      const started = await startWindowManager(display, home);
+      if (started.wm) wm = started.wm;
+      else if (failures.push(started.failure) === 3) throw new Error(failures.join('\n'));
+    }
     return { display, stop };
   } catch (e) {
     await stop();
