@@ -246,8 +246,12 @@ void apply_permission_state(QWebEnginePage* page, const QUrl& origin, QWebEngine
 // Delivers the pages' notifications of `profile` to the desktop (the builder's settings).
 void install_notifications(const AppHandle& app, QWebEngineProfile* profile);
 
-// What the engine is told for a notification permission: a grant waits while the desktop has no
-// notification service, so that the page's notifications get the standard error event.
+// Whether the desktop can show notifications now: its notification service has answered (Linux),
+// or it has a notification area (Windows).
+bool desktop_notifications_available(const AppState& state);
+
+// What the engine is told for a notification permission: a grant waits while the desktop cannot
+// show notifications, so that the page's notifications get the standard error event.
 void apply_notification_states(AppState& state);
 
 // Connects the page-to-shell bridge of one window's page.

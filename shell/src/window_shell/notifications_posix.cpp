@@ -379,21 +379,9 @@ void install_notifications(const AppHandle& app, QWebEngineProfile* profile) {
   });
 }
 
-void apply_notification_states(AppState& state) {
-  QWebEnginePage* page = nullptr;
-  for (const auto& slot : state.windows)
-    if (slot->window) page = slot->window->page();
-  if (!page) return;
-  // Without a service (or before the service has answered) a grant would only swallow the page's
-  // notifications: the page is told "not granted" instead, so that each gets its error event.
-  const bool no_service =
-      state.notifications && state.notifications->service() != DesktopNotifications::Service::Available;
-  for (const auto& [origin, wanted] : state.notification_states) {
-    const auto& [address, permission] = wanted;
-    const PermissionState told =
-        no_service && permission == PermissionState::Granted ? PermissionState::DeniedThisTime : permission;
-    apply_permission_state(page, address, QWebEnginePage::Notifications, told);
-  }
+bool desktop_notifications_available(const AppState& state) {
+  // Before the service has first answered, a grant would only swallow the page's notifications.
+  return state.notifications && state.notifications->service() == DesktopNotifications::Service::Available;
 }
 
 }  // namespace oru::shell

@@ -54,13 +54,6 @@ void install_notifications(const AppHandle& app, QWebEngineProfile* profile) {
   });
 }
 
-void apply_notification_states(AppState& state) {
-  for (const auto& slot : state.windows) {
-    if (!slot->window) continue;
-    for (const auto& [origin, wanted] : state.notification_states)
-      apply_permission_state(slot->window->page(), wanted.first, QWebEnginePage::Notifications, wanted.second);
-    return;
-  }
-}
+bool desktop_notifications_available(const AppState&) { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 }  // namespace oru::shell

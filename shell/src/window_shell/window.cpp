@@ -484,6 +484,20 @@ void apply_permission_state(QWebEnginePage* page, const QUrl& origin, QWebEngine
   }
 }
 
+void apply_notification_states(AppState& state) {
+  QWebEnginePage* page = nullptr;
+  for (const auto& slot : state.windows)
+    if (slot->window) page = slot->window->page();
+  if (!page) return;
+  const bool can_show = desktop_notifications_available(state);
+  for (const auto& [origin, wanted] : state.notification_states) {
+    const auto& [address, permission] = wanted;
+    const PermissionState told =
+        !can_show && permission == PermissionState::Granted ? PermissionState::DeniedThisTime : permission;
+    apply_permission_state(page, address, QWebEnginePage::Notifications, told);
+  }
+}
+
 bool set_permission_state(const WebViewRef& webview, const url::Url& origin, PermissionKind kind,
                           PermissionState state) {
   ShellWindow* win = live(webview.slot);

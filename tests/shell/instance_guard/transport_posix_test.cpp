@@ -343,7 +343,7 @@ TEST_F(PosixGuard, AListenerOfAnotherUserIsSentNothing) {
     if (::flock(held.fd, LOCK_EX | LOCK_NB) != 0 || listener.fd < 0) ::_exit(10);
     if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(11);
     if (::listen(listener.fd, 4) != 0) ::_exit(12);
-    ::write(ready[1], "r", 1);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(14);
     pollfd polled{listener.fd, POLLIN, 0};
     if (::poll(&polled, 1, kGenerousMs) != 1) ::_exit(13);  // nobody came
     const Fd connection(::accept(listener.fd, nullptr, nullptr));
