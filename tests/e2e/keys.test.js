@@ -43,7 +43,10 @@ async function start(home, first = 'one') {
 // The page the window shows once it is at `path` and loaded.
 async function pageAt(app, path) {
   const page = await h.mainPage(app, (u) => u === `${h.SITE_URL}${path.replace(/^\//, '')}`);
-  await h.waitFor(() => page.evaluate(() => document.readyState === 'complete'), { what: `${path} loaded` });
+  // Asked of the document itself: right after a history move the target can already name the
+  // new address while the old document still answers.
+  await h.waitFor(() => page.evaluate((p) => location.pathname + location.search === p && document.readyState === 'complete', path),
+    { what: `${path} loaded` });
   return page;
 }
 
