@@ -76,8 +76,7 @@ async function start(home) {
   let page = await h.mainPage(app, (u) => u.startsWith(h.SITE_URL));
   await page.goto(`${h.SITE_URL}menu`);
   page = await h.mainPage(app, (u) => u === `${h.SITE_URL}menu`);
-  const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
-    { what: 'the window' });
+  const [win] = await h.windowsShown(display.display);
   const accessible = await h.waitFor(() => atspi.find(bus, (n) => n.role === 'application'), { what: 'the program on the bus' });
   return { app, page, id: win.id, accessible };
 }

@@ -68,51 +68,37 @@ async function tableCrashedOnce(app) {
   return loaded(app, TABLE);
 }
 
-test('a crashed renderer is loaded again; a killed one soon after brings the stopped page, whose button loads the page again', async () => {
-  const home = h.makeHome();
-  const app = await h.startApp(display.display, home);
-  try {
-    let page = await tableCrashedOnce(app);
-    assert.equal(await page.evaluate(() => document.getElementById('table').textContent), 'Стол 7');
+test('a crashed renderer is loaded again; a killed one soon after brings the stopped page, whose button loads the page again', () => h.withProgram(display.display, {}, async ({ app }) => {
+  let page = await tableCrashedOnce(app);
+  assert.equal(await page.evaluate(() => document.getElementById('table').textContent), 'Стол 7');
 
-    killRenderers(app);
-    page = await loaded(app, STOPPED);
-    assert.equal(loads, 1, 'the page was loaded again instead of the stopped page');
-    const texts = await page.evaluate(() => [document.title, document.getElementById('status').textContent,
-      document.getElementById('load-again').textContent, getComputedStyle(document.body).backgroundColor]);
-    assert.deepEqual(texts, ['Ludora', 'Страница перестала работать', 'Загрузить снова', 'rgb(18, 18, 18)']);
-    await h.waitFor(() => h.programWindows(display.display)[0]?.title === 'Ludora', { what: 'the window titled by the stopped page' });
+  killRenderers(app);
+  page = await loaded(app, STOPPED);
+  assert.equal(loads, 1, 'the page was loaded again instead of the stopped page');
+  const texts = await page.evaluate(() => [document.title, document.getElementById('status').textContent,
+    document.getElementById('load-again').textContent, getComputedStyle(document.body).backgroundColor]);
+  assert.deepEqual(texts, ['Ludora', 'Страница перестала работать', 'Загрузить снова', 'rgb(18, 18, 18)']);
+  await h.waitFor(() => h.programWindows(display.display)[0]?.title === 'Ludora', { what: 'the window titled by the stopped page' });
 
-    const [win] = h.programWindows(display.display);
-    await h.realClick(display.display, win.id, page, '#load-again');
-    page = await loaded(app, TABLE);
-    assert.equal(loads, 2);
-    assert.equal(await page.evaluate(() => document.getElementById('table').textContent), 'Стол 7');
-  } finally {
-    await h.stopApp(app);
-    home.remove();
-  }
-});
+  const [win] = h.programWindows(display.display);
+  await h.realClick(display.display, win.id, page, '#load-again');
+  page = await loaded(app, TABLE);
+  assert.equal(loads, 2);
+  assert.equal(await page.evaluate(() => document.getElementById('table').textContent), 'Стол 7');
+}));
 
-test('two crashes in a row bring the stopped page, in English under an English locale; one that names no page loads the start page', async () => {
-  const home = h.makeHome();
-  const app = await h.startApp(display.display, home, { lang: 'en_US.UTF-8' });
-  try {
-    await crash(await tableCrashedOnce(app));
-    let page = await loaded(app, STOPPED);
-    assert.deepEqual(await page.evaluate(() => [document.getElementById('status').textContent,
-      document.getElementById('load-again').textContent]), ['The page stopped working', 'Load again']);
+test('two crashes in a row bring the stopped page, in English under an English locale; one that names no page loads the start page', () => h.withProgram(display.display, { lang: 'en_US.UTF-8' }, async ({ app }) => {
+  await crash(await tableCrashedOnce(app));
+  let page = await loaded(app, STOPPED);
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('status').textContent,
+    document.getElementById('load-again').textContent]), ['The page stopped working', 'Load again']);
 
-    await page.evaluate(() => location.replace('/stopped.html'));
-    page = await loaded(app, 'app://localhost/stopped.html');
-    // The renderer started after the crash gives local pages their interface.
-    await hasInterface(page);
-    const [win] = h.programWindows(display.display);
-    await h.realClick(display.display, win.id, page, '#load-again');
-    // The start page is the splash page, which moves on to the site.
-    await h.mainPage(app, (u) => u === h.SITE_URL);
-  } finally {
-    await h.stopApp(app);
-    home.remove();
-  }
-});
+  await page.evaluate(() => location.replace('/stopped.html'));
+  page = await loaded(app, 'app://localhost/stopped.html');
+  // The renderer started after the crash gives local pages their interface.
+  await hasInterface(page);
+  const [win] = h.programWindows(display.display);
+  await h.realClick(display.display, win.id, page, '#load-again');
+  // The start page is the splash page, which moves on to the site.
+  await h.mainPage(app, (u) => u === h.SITE_URL);
+}));

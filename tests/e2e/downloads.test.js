@@ -132,8 +132,7 @@ async function waitForLine(bus, line) {
 
 // The program's window, made the active one (real input goes to the active window).
 async function activeProgramWindow() {
-  const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
-    { what: 'the window' });
+  const [win] = await h.windowsShown(display.display);
   h.x(display.display, 'xdotool', ['windowactivate', '--sync', win.id]);
   return win;
 }

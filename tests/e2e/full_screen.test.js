@@ -25,14 +25,8 @@ let site;
 test.before(async () => { display = await h.startDisplay(); site = await h.startSite(PAGES); });
 test.after(async () => { await site.stop(); await display.stop(); });
 
-async function start(home) {
-  const app = await h.startApp(display.display, home);
-  const page = await h.mainPage(app, (u) => u.startsWith(h.SITE_URL));
-  await page.goto(`${h.SITE_URL}full-screen`);
-  const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
-    { what: 'the window' });
-  return { app, page, id: win.id };
-}
+// The program on the test page.
+const onPage = (app) => h.openSitePage(display.display, app, 'full-screen');
 
 function windowWhere(id, check, what) {
   return h.waitFor(() => { const w = h.managedWindow(display.display, id); return check(w) ? w : null; }, { what });
@@ -50,125 +44,101 @@ function savedRecord(home) {
   return JSON.parse(fs.readFileSync(home.stateFile, 'utf8')).main;
 }
 
-test('a page goes full screen from a click; Escape and exitFullscreen() return the window exactly as it was, also maximised; F11 is the user\'s', async () => {
-  const home = h.makeHome();
-  const run = await start(home);
-  try {
-    const before = await windowWhere(run.id, isPlain, 'the plain window');
+test('a page goes full screen from a click; Escape and exitFullscreen() return the window exactly as it was, also maximised; F11 is the user\'s', () => h.withProgram(display.display, {}, async ({ app }) => {
+  const run = await onPage(app);
+  const before = await windowWhere(run.id, isPlain, 'the plain window');
 
-    await h.realClick(display.display, run.id, run.page, '#enter');
-    await windowWhere(run.id, isFullScreen, 'the page\'s full screen');
-    assert.equal(await pageHoldsFullScreen(run.page), true);
-    h.realKeys(display.display, run.id, 'Escape');
-    await windowWhere(run.id, placedAs(before), 'the window back after Escape');
-    await h.waitFor(async () => !(await pageHoldsFullScreen(run.page)), { what: 'the page out of full screen' });
+  await h.realClick(display.display, run.id, run.page, '#enter');
+  await windowWhere(run.id, isFullScreen, 'the page\'s full screen');
+  assert.equal(await pageHoldsFullScreen(run.page), true);
+  h.realKeys(display.display, run.id, 'Escape');
+  await windowWhere(run.id, placedAs(before), 'the window back after Escape');
+  await h.waitFor(async () => !(await pageHoldsFullScreen(run.page)), { what: 'the page out of full screen' });
 
-    await h.realClick(display.display, run.id, run.page, '#enter');
-    await windowWhere(run.id, isFullScreen, 'the page\'s full screen again');
-    await run.page.evaluate(() => document.exitFullscreen());
-    await windowWhere(run.id, placedAs(before), 'the window back after exitFullscreen()');
+  await h.realClick(display.display, run.id, run.page, '#enter');
+  await windowWhere(run.id, isFullScreen, 'the page\'s full screen again');
+  await run.page.evaluate(() => document.exitFullscreen());
+  await windowWhere(run.id, placedAs(before), 'the window back after exitFullscreen()');
 
-    h.x(display.display, 'wmctrl', ['-i', '-r', run.id, '-b', 'add,maximized_vert,maximized_horz']);
-    const maximized = await windowWhere(run.id, isMaximized, 'the maximised window');
-    await h.realClick(display.display, run.id, run.page, '#enter');
-    await windowWhere(run.id, isFullScreen, 'the page\'s full screen over the maximised window');
-    h.realKeys(display.display, run.id, 'Escape');
-    await windowWhere(run.id, (w) => isMaximized(w) && w.width === maximized.width && w.height === maximized.height,
-      'the window maximised again');
-    h.x(display.display, 'wmctrl', ['-i', '-r', run.id, '-b', 'remove,maximized_vert,maximized_horz']);
-    await windowWhere(run.id, placedAs(before), 'the window un-maximised to its place');
+  h.x(display.display, 'wmctrl', ['-i', '-r', run.id, '-b', 'add,maximized_vert,maximized_horz']);
+  const maximized = await windowWhere(run.id, isMaximized, 'the maximised window');
+  await h.realClick(display.display, run.id, run.page, '#enter');
+  await windowWhere(run.id, isFullScreen, 'the page\'s full screen over the maximised window');
+  h.realKeys(display.display, run.id, 'Escape');
+  await windowWhere(run.id, (w) => isMaximized(w) && w.width === maximized.width && w.height === maximized.height,
+    'the window maximised again');
+  h.x(display.display, 'wmctrl', ['-i', '-r', run.id, '-b', 'remove,maximized_vert,maximized_horz']);
+  await windowWhere(run.id, placedAs(before), 'the window un-maximised to its place');
 
-    // F11 is the user's full screen: the page's element is not full screen, and Escape is the page's.
-    h.realKeys(display.display, run.id, 'F11');
-    await windowWhere(run.id, isFullScreen, 'the user\'s full screen');
-    assert.equal(await pageHoldsFullScreen(run.page), false);
-    await run.page.evaluate(() => { window.escapes = 0; addEventListener('keydown', (e) => { if (e.key === 'Escape') window.escapes += 1; }); });
-    h.realKeys(display.display, run.id, 'Escape');
-    await h.waitFor(() => run.page.evaluate(() => window.escapes === 1), { what: 'the page to get Escape' });
-    assert.ok(isFullScreen(h.managedWindow(display.display, run.id)), 'Escape left the user\'s full screen');
-    h.realKeys(display.display, run.id, 'F11');
-    await windowWhere(run.id, placedAs(before), 'the window back after F11');
-  } finally {
-    await h.stopApp(run.app);
-    home.remove();
+  // F11 is the user's full screen: the page's element is not full screen, and Escape is the page's.
+  h.realKeys(display.display, run.id, 'F11');
+  await windowWhere(run.id, isFullScreen, 'the user\'s full screen');
+  assert.equal(await pageHoldsFullScreen(run.page), false);
+  await run.page.evaluate(() => { window.escapes = 0; addEventListener('keydown', (e) => { if (e.key === 'Escape') window.escapes += 1; }); });
+  h.realKeys(display.display, run.id, 'Escape');
+  await h.waitFor(() => run.page.evaluate(() => window.escapes === 1), { what: 'the page to get Escape' });
+  assert.ok(isFullScreen(h.managedWindow(display.display, run.id)), 'Escape left the user\'s full screen');
+  h.realKeys(display.display, run.id, 'F11');
+  await windowWhere(run.id, placedAs(before), 'the window back after F11');
+}));
+
+test('quitting during a page\'s full screen saves the placement from before it; during the user\'s, full screen', () => h.withProgram(display.display, {}, async ({ app, home, start }) => {
+  let run = await onPage(app);
+  await windowWhere(run.id, isPlain, 'the plain window');
+  h.x(display.display, 'xdotool', ['windowmove', run.id, '200', '100']);
+  h.x(display.display, 'xdotool', ['windowsize', run.id, '1100', '700']);
+  await windowWhere(run.id, (w) => w.outerX === 200 && w.outerY === 100 && w.width === 1100 && w.height === 700,
+    'the moved window');
+  // The program has seen the move once the page sees it.
+  await h.waitFor(() => run.page.evaluate(() => screenX === 200 && innerWidth === 1100), { what: 'the program to see the move' });
+  await h.realClick(display.display, run.id, run.page, '#enter');
+  await windowWhere(run.id, isFullScreen, 'the page\'s full screen');
+  await h.waitFor(() => run.page.evaluate(() => innerWidth === 1920), { what: 'the program to see full screen' });
+  assert.equal((await h.stopApp(run.app, 'SIGTERM')).code, 0);
+  const saved = savedRecord(home);
+  assert.deepEqual([saved.x, saved.y, saved.width, saved.height, saved.maximized, saved.fullscreen],
+    [200, 100, 1100, 700, false, false]);
+
+  run = await onPage(await start());
+  await windowWhere(run.id, (w) => isPlain(w) && w.outerX === 200 && w.width === 1100, 'the window where it was before');
+  h.realKeys(display.display, run.id, 'F11');
+  await windowWhere(run.id, isFullScreen, 'the user\'s full screen');
+  await h.waitFor(() => run.page.evaluate(() => innerWidth === 1920), { what: 'the program to see full screen' });
+  assert.equal((await h.stopApp(run.app, 'SIGTERM')).code, 0);
+  assert.equal(savedRecord(home).fullscreen, true);
+}));
+
+test('pointer lock follows a click; Escape releases it', () => h.withProgram(display.display, {}, async ({ app }) => {
+  const run = await onPage(app);
+  await h.realClick(display.display, run.id, run.page, '#lock');
+  await h.waitFor(() => run.page.evaluate(() => document.pointerLockElement?.id === 'lock'), { what: 'the pointer locked' });
+  h.realKeys(display.display, run.id, 'Escape');
+  await h.waitFor(() => run.page.evaluate(() => document.pointerLockElement === null), { what: 'the pointer released' });
+}));
+
+test('a page asking for full screen and pointer lock hundreds of times a second leaves the program responsive and the window as it was', () => h.withProgram(display.display, {}, async ({ app }) => {
+  const run = await onPage(app);
+  const before = await windowWhere(run.id, isPlain, 'the plain window');
+  const cdp = await run.page.target().createCDPSession();
+  // Each evaluation carries a user gesture of its own, so every request reaches the program.
+  const burst = [];
+  const started = Date.now();
+  for (let i = 0; i < 400; i += 1) {
+    burst.push(cdp.send('Runtime.evaluate', {
+      expression: `document.documentElement.requestFullscreen().catch(() => {});
+        document.getElementById('lock').requestPointerLock();
+        ${i % 2 ? 'document.exitFullscreen().catch(() => {}); document.exitPointerLock();' : ''}`,
+      userGesture: true,
+    }));
   }
-});
-
-test('quitting during a page\'s full screen saves the placement from before it; during the user\'s, full screen', async () => {
-  const home = h.makeHome();
-  let run = await start(home);
-  try {
-    await windowWhere(run.id, isPlain, 'the plain window');
-    h.x(display.display, 'xdotool', ['windowmove', run.id, '200', '100']);
-    h.x(display.display, 'xdotool', ['windowsize', run.id, '1100', '700']);
-    await windowWhere(run.id, (w) => w.outerX === 200 && w.outerY === 100 && w.width === 1100 && w.height === 700,
-      'the moved window');
-    // The program has seen the move once the page sees it.
-    await h.waitFor(() => run.page.evaluate(() => screenX === 200 && innerWidth === 1100), { what: 'the program to see the move' });
-    await h.realClick(display.display, run.id, run.page, '#enter');
-    await windowWhere(run.id, isFullScreen, 'the page\'s full screen');
-    await h.waitFor(() => run.page.evaluate(() => innerWidth === 1920), { what: 'the program to see full screen' });
-    assert.equal((await h.stopApp(run.app, 'SIGTERM')).code, 0);
-    const saved = savedRecord(home);
-    assert.deepEqual([saved.x, saved.y, saved.width, saved.height, saved.maximized, saved.fullscreen],
-      [200, 100, 1100, 700, false, false]);
-
-    run = await start(home);
-    await windowWhere(run.id, (w) => isPlain(w) && w.outerX === 200 && w.width === 1100, 'the window where it was before');
-    h.realKeys(display.display, run.id, 'F11');
-    await windowWhere(run.id, isFullScreen, 'the user\'s full screen');
-    await h.waitFor(() => run.page.evaluate(() => innerWidth === 1920), { what: 'the program to see full screen' });
-    assert.equal((await h.stopApp(run.app, 'SIGTERM')).code, 0);
-    assert.equal(savedRecord(home).fullscreen, true);
-  } finally {
-    await h.stopApp(run.app);
-    home.remove();
-  }
-});
-
-test('pointer lock follows a click; Escape releases it', async () => {
-  const home = h.makeHome();
-  const run = await start(home);
-  try {
-    await h.realClick(display.display, run.id, run.page, '#lock');
-    await h.waitFor(() => run.page.evaluate(() => document.pointerLockElement?.id === 'lock'), { what: 'the pointer locked' });
-    h.realKeys(display.display, run.id, 'Escape');
-    await h.waitFor(() => run.page.evaluate(() => document.pointerLockElement === null), { what: 'the pointer released' });
-  } finally {
-    await h.stopApp(run.app);
-    home.remove();
-  }
-});
-
-test('a page asking for full screen and pointer lock hundreds of times a second leaves the program responsive and the window as it was', async () => {
-  const home = h.makeHome();
-  const run = await start(home);
-  try {
-    const before = await windowWhere(run.id, isPlain, 'the plain window');
-    const cdp = await run.page.target().createCDPSession();
-    // Each evaluation carries a user gesture of its own, so every request reaches the program.
-    const burst = [];
-    const started = Date.now();
-    for (let i = 0; i < 400; i += 1) {
-      burst.push(cdp.send('Runtime.evaluate', {
-        expression: `document.documentElement.requestFullscreen().catch(() => {});
-          document.getElementById('lock').requestPointerLock();
-          ${i % 2 ? 'document.exitFullscreen().catch(() => {}); document.exitPointerLock();' : ''}`,
-        userGesture: true,
-      }));
-    }
-    await Promise.all(burst);
-    assert.ok(Date.now() - started < 20000, 'the burst took too long to be answered');
-    await run.page.evaluate(() => { document.exitPointerLock(); return document.fullscreenElement && document.exitFullscreen(); });
-    await windowWhere(run.id, placedAs(before), 'the window as it was before the burst');
-    // Still answering keys: F5 reloads the page.
-    await run.page.evaluate(() => { window.marker = true; });
-    h.realKeys(display.display, run.id, 'F5');
-    await h.waitFor(() => run.page.evaluate(() => window.marker === undefined && document.readyState === 'complete'),
-      { what: 'the page reloaded' });
-    assert.equal(h.programWindows(display.display).length, 1);
-  } finally {
-    await h.stopApp(run.app);
-    home.remove();
-  }
-});
+  await Promise.all(burst);
+  assert.ok(Date.now() - started < 20000, 'the burst took too long to be answered');
+  await run.page.evaluate(() => { document.exitPointerLock(); return document.fullscreenElement && document.exitFullscreen(); });
+  await windowWhere(run.id, placedAs(before), 'the window as it was before the burst');
+  // Still answering keys: F5 reloads the page.
+  await run.page.evaluate(() => { window.marker = true; });
+  h.realKeys(display.display, run.id, 'F5');
+  await h.waitFor(() => run.page.evaluate(() => window.marker === undefined && document.readyState === 'complete'),
+    { what: 'the page reloaded' });
+  assert.equal(h.programWindows(display.display).length, 1);
+}));

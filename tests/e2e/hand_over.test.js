@@ -89,19 +89,8 @@ async function burstPage(app) {
   return page;
 }
 
-// Runs `body` against the program with a fresh home and the site, and cleans up after it.
-async function withProgram(options, body) {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const app = await h.startApp(display.display, home, options);
-  try {
-    await body(app, home);
-  } finally {
-    await h.stopApp(app);
-    await site.stop();
-    home.remove();
-  }
-}
+// The program with a fresh home and the site, for `body`.
+const withProgram = (options, body) => h.withProgram(display.display, { pages, ...options }, body);
 
 const droppedLine = (app) => h.waitFor(() => h.droppedHandOvers(app.stderr).length > 0 && h.droppedHandOvers(app.stderr),
   { what: 'the line of dropped addresses' });
@@ -111,7 +100,7 @@ const burstAddress = (call) => call.length === 1 && call[0].startsWith(`${OTHER}
 test('a thousand addresses from one click: three handlers at a time, the rest dropped in one line, and the page runs on', async () => {
   const hold = await holdHandlers();
   try {
-    await withProgram({ env: { XDG_OPEN_HOLD_PORT: String(hold.port) } }, async (app, home) => {
+    await withProgram({ env: { XDG_OPEN_HOLD_PORT: String(hold.port) } }, async ({ app, home }) => {
       const page = await burstPage(app);
       await page.click('#distinct');
       const [dropped] = await droppedLine(app);
@@ -143,7 +132,7 @@ test('a thousand addresses from one click: three handlers at a time, the rest dr
 });
 
 test('a thousand addresses with handlers that end at once: at most five a second', async () => {
-  await withProgram({}, async (app, home) => {
+  await withProgram({}, async ({ app, home }) => {
     const page = await burstPage(app);
     const start = Date.now();
     await page.click('#distinct');
@@ -163,7 +152,7 @@ test('a thousand addresses with handlers that end at once: at most five a second
 });
 
 test('the same address over and over: once a second at most, nothing dropped', async () => {
-  await withProgram({}, async (app, home) => {
+  await withProgram({}, async ({ app, home }) => {
     const page = await burstPage(app);
     const start = Date.now();
     await page.click('#same');
@@ -182,7 +171,7 @@ test('the same address over and over: once a second at most, nothing dropped', a
 });
 
 test('an address too long for the system is refused before any handler starts, in one short line', async () => {
-  await withProgram({}, async (app, home) => {
+  await withProgram({}, async ({ app, home }) => {
     const page = await h.mainPage(app, (u) => u.startsWith(SITE));
     // An address of `length` characters: `prefix`, then as many "a" as it takes.
     const address = (prefix, length) => prefix + 'a'.repeat(length - prefix.length);
@@ -212,7 +201,7 @@ test('an address too long for the system is refused before any handler starts, i
 });
 
 test('a mail program gets no attach or attachment fields; the rest of the address is as the page wrote it', async () => {
-  await withProgram({}, async (app, home) => {
+  await withProgram({}, async ({ app, home }) => {
     const page = await h.mainPage(app, (u) => u.startsWith(SITE));
     await page.goto(`${SITE}mail`);
     const handedOver = h.handOverChecker(home);

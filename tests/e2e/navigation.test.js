@@ -110,239 +110,201 @@ async function pageScript(page) {
   };
 }
 
-test('links, forms, scripts and redirects that leave the site reach the system\'s handler once, normalised; the page stays', async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const app = await h.startApp(display.display, home);
-  try {
-    const page = await h.mainPage(app, (u) => u.startsWith(SITE));
-    await page.goto(`${SITE}leave`);
-    const script = await pageScript(page);
-    const doc = await script('window.doc = Math.random()');
-    const handOver = h.handOverChecker(home);
-    let expected = [];
-    async function handedOver(act, address) {
-      expected = await handOver(act, address);
-      // Cancelled before it began: the same document is still shown.
-      assert.equal(page.url(), `${SITE}leave`);
-      assert.equal(await script('window.doc'), doc);
-    }
-
-    // Location assignments first, while the page has had no click: they must not need one.
-    await handedOver(() => script(`location.href = '${OTHER}lobby?from=script'`), `${OTHER}lobby?from=script`);
-    await handedOver(() => script("location.assign('mailto:team@ludora.example')"), 'mailto:team@ludora.example');
-    await handedOver(() => script("location = 'tel:+79000000000'"), 'tel:+79000000000');
-    await handedOver(() => script("location.replace('/api/logout')"), `${SITE}api/logout`);
-    await handedOver(() => script(`location.href = '${LOCALHOST}'`), LOCALHOST_NORMALISED);
-
-    await handedOver(() => page.click('#link-other'), `${OTHER}games?table=7#chat`);
-    await handedOver(() => page.click('#link-localhost'), LOCALHOST_NORMALISED);
-    await handedOver(() => page.click('#link-api'), `${SITE}api/login`);
-    await handedOver(() => page.click('#link-mailto'),
-      'mailto:Team@Ludora.example?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82');
-    await handedOver(() => page.click('#link-tel'), 'tel:+7-900-000-00-00');
-
-    await handedOver(() => page.click('#get-other button'),
-      `${OTHER}search?${new URLSearchParams({ q: 'шахматы и нарды' })}`);
-    await handedOver(() => page.click('#post-localhost button'), `${LOCALHOST_NORMALISED}api/submit`);
-    await handedOver(() => page.click('#post-api button'), `${SITE}api/login`);
-
-    await handedOver(() => page.click('#redirect-302-other'), `${OTHER}after`);
-    await handedOver(() => page.click('#redirect-307-localhost'), `${LOCALHOST_NORMALISED}after`);
-    await handedOver(() => page.click('#redirect-302-api'), `${SITE}api/session`);
-    await handedOver(() => page.click('#redirect-307-mailto'), 'mailto:team@ludora.example');
-    await handedOver(() => page.click('#redirect-302-tel'), 'tel:+79000000000');
-    await handedOver(() => page.click('#post-redirect-307 button'), `${OTHER}posted`);
-
-    await h.sleep(SETTLE_MS);
-    assert.deepEqual(home.openerCalls(), expected, 'each address exactly once');
+test('links, forms, scripts and redirects that leave the site reach the system\'s handler once, normalised; the page stays', () => h.withProgram(display.display, { pages }, async ({ home, app }) => {
+  const page = await h.mainPage(app, (u) => u.startsWith(SITE));
+  await page.goto(`${SITE}leave`);
+  const script = await pageScript(page);
+  const doc = await script('window.doc = Math.random()');
+  const handOver = h.handOverChecker(home);
+  let expected = [];
+  async function handedOver(act, address) {
+    expected = await handOver(act, address);
+    // Cancelled before it began: the same document is still shown.
+    assert.equal(page.url(), `${SITE}leave`);
     assert.equal(await script('window.doc'), doc);
-    // Still on the site: the microphone is allowed.
-    assert.equal(await askForDevices(page, { audio: true }), 'allowed');
-    assert.deepEqual(h.programLines(app.stderr), []);
-  } finally {
-    await h.stopApp(app);
-    await site.stop();
-    home.remove();
   }
-});
 
-test('about:, data:, file:, javascript: and unknown schemes go nowhere, silently; a frame of another origin loads inside the page and opens nothing', async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const app = await h.startApp(display.display, home);
-  try {
-    const page = await h.mainPage(app, (u) => u.startsWith(SITE));
-    await page.goto(`${SITE}stay`);
-    const script = await pageScript(page);
-    const doc = await script('window.doc = Math.random()');
+  // Location assignments first, while the page has had no click: they must not need one.
+  await handedOver(() => script(`location.href = '${OTHER}lobby?from=script'`), `${OTHER}lobby?from=script`);
+  await handedOver(() => script("location.assign('mailto:team@ludora.example')"), 'mailto:team@ludora.example');
+  await handedOver(() => script("location = 'tel:+79000000000'"), 'tel:+79000000000');
+  await handedOver(() => script("location.replace('/api/logout')"), `${SITE}api/logout`);
+  await handedOver(() => script(`location.href = '${LOCALHOST}'`), LOCALHOST_NORMALISED);
 
-    for (const address of ['data:text/html,<p>data', 'javascript:void(0)', 'sms:+79000000000',
-      'intent://scan/#Intent;scheme=zxing;end', 'ludora-game:table/7', 'ftp://127.0.0.1/',
-      // The engine hands this over as an address Qt cannot read at all; it is refused too.
-      'ludora-game://[x/']) {
-      await script(`location.href = ${JSON.stringify(address)}`);
-    }
-    for (const link of ['#link-file', '#link-data', '#link-javascript', '#link-sms', '#link-intent']) {
-      await page.click(link);
-    }
-    // Inside the frame: programs for other schemes are never started, its own
-    // navigation stays inside it.
-    const frame = await h.waitFor(() => page.frames().find((f) => f.url() === `${OTHER}inner`), { what: 'the frame' });
-    for (const link of ['#inner-sms', '#inner-mailto', '#inner-tel']) await frame.click(link);
-    await frame.click('#inner-next');
-    await h.waitFor(() => page.frames().some((f) => f.url() === `${OTHER}inner-next`), { what: 'the frame\'s own navigation' });
+  await handedOver(() => page.click('#link-other'), `${OTHER}games?table=7#chat`);
+  await handedOver(() => page.click('#link-localhost'), LOCALHOST_NORMALISED);
+  await handedOver(() => page.click('#link-api'), `${SITE}api/login`);
+  await handedOver(() => page.click('#link-mailto'),
+    'mailto:Team@Ludora.example?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82');
+  await handedOver(() => page.click('#link-tel'), 'tel:+7-900-000-00-00');
 
-    // A marker that does reach the opener: everything before it has been judged.
-    await script(`location.href = '${OTHER}marker'`);
-    await h.waitFor(() => home.openerCalls().length > 0, { what: 'the marker' });
-    await h.sleep(SETTLE_MS);
-    assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`]]);
-    assert.equal(page.url(), `${SITE}stay`);
-    assert.equal(await script('window.doc'), doc);
-    assert.deepEqual(h.programLines(app.stderr), []);
+  await handedOver(() => page.click('#get-other button'),
+    `${OTHER}search?${new URLSearchParams({ q: 'шахматы и нарды' })}`);
+  await handedOver(() => page.click('#post-localhost button'), `${LOCALHOST_NORMALISED}api/submit`);
+  await handedOver(() => page.click('#post-api button'), `${SITE}api/login`);
 
-    // The engine shows about:blank without asking first; the program takes the window
-    // back to the page it replaced.
-    for (const move of ["location.href = 'about:blank'", "location.replace('about:blank')"]) {
-      await script(move);
-      // Asked of the page itself: the new document, its address and its state at once.
-      await h.waitFor(() => script(`location.href === '${SITE}stay' && window.doc === undefined && document.readyState === 'complete'`),
-        { what: `the page again after ${move}` });
-      await script('window.doc = 0');
-    }
-    await script(`location.href = '${OTHER}marker-2'`);
-    await h.waitFor(() => home.openerCalls().length > 1, { what: 'the second marker' });
-    await h.sleep(SETTLE_MS);
-    assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`], [`${OTHER}marker-2`]]);
-    assert.deepEqual(h.programLines(app.stderr), []);
-  } finally {
-    await h.stopApp(app);
-    await site.stop();
-    home.remove();
+  await handedOver(() => page.click('#redirect-302-other'), `${OTHER}after`);
+  await handedOver(() => page.click('#redirect-307-localhost'), `${LOCALHOST_NORMALISED}after`);
+  await handedOver(() => page.click('#redirect-302-api'), `${SITE}api/session`);
+  await handedOver(() => page.click('#redirect-307-mailto'), 'mailto:team@ludora.example');
+  await handedOver(() => page.click('#redirect-302-tel'), 'tel:+79000000000');
+  await handedOver(() => page.click('#post-redirect-307 button'), `${OTHER}posted`);
+
+  await h.sleep(SETTLE_MS);
+  assert.deepEqual(home.openerCalls(), expected, 'each address exactly once');
+  assert.equal(await script('window.doc'), doc);
+  // Still on the site: the microphone is allowed.
+  assert.equal(await askForDevices(page, { audio: true }), 'allowed');
+  assert.deepEqual(h.programLines(app.stderr), []);
+}));
+
+test('about:, data:, file:, javascript: and unknown schemes go nowhere, silently; a frame of another origin loads inside the page and opens nothing', () => h.withProgram(display.display, { pages }, async ({ home, app }) => {
+  const page = await h.mainPage(app, (u) => u.startsWith(SITE));
+  await page.goto(`${SITE}stay`);
+  const script = await pageScript(page);
+  const doc = await script('window.doc = Math.random()');
+
+  for (const address of ['data:text/html,<p>data', 'javascript:void(0)', 'sms:+79000000000',
+    'intent://scan/#Intent;scheme=zxing;end', 'ludora-game:table/7', 'ftp://127.0.0.1/',
+    // The engine hands this over as an address Qt cannot read at all; it is refused too.
+    'ludora-game://[x/']) {
+    await script(`location.href = ${JSON.stringify(address)}`);
   }
-});
-
-test('new windows the user asks for: never a second one; a site page loads in the main window, an external address goes to the system\'s handler, anything else goes nowhere', async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const app = await h.startApp(display.display, home);
-  try {
-    const page = await h.bareSession(app, (u) => u.startsWith(SITE));
-    const shows = (address) => h.waitFor(
-      async () => (await page.url()) === address && (await page.evaluate('document.readyState')) === 'complete',
-      { what: address });
-    async function stillOneWindow() {
-      oneWindow();
-      assert.equal((await h.devtoolsPages(app)).length, 1);
-    }
-    const openWindows = async () => {
-      await page.evaluate(`location.href = '${SITE}windows'`);
-      await shows(`${SITE}windows`);
-    };
-
-    await openWindows();
-    await page.click('#blank-site');
-    await shows(`${SITE}games?via=link`);
-    await stillOneWindow();
-    // Script run while the user acts (a click or key press is being handled).
-    const asked = (expression) => page.evaluate(expression, { userGesture: true });
-    await openWindows();
-    await asked("void window.open('/games?via=script')");
-    await shows(`${SITE}games?via=script`);
-    await stillOneWindow();
-
-    await openWindows();
-    const doc = await page.evaluate('window.doc = Math.random()');
-    for (const address of ['app://localhost/', 'about:blank', '']) await asked(`void window.open('${address}')`);
-    await page.click('#blank-local');
-    await page.click('#blank-about');
-    // A page that opens windows by itself gets none of them, of any kind.
-    await page.evaluate(`for (const a of ['/games?via=unasked', '${OTHER}unasked', 'mailto:unasked@ludora.example']) void window.open(a)`);
-    // A marker that does reach the opener: everything before it has been judged.
-    await asked(`void window.open('${OTHER}marker')`);
-    await h.waitFor(() => home.openerCalls().length > 0, { what: 'the marker' });
-    await h.sleep(SETTLE_MS);
-    assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`]]);
-    assert.equal(await page.evaluate('window.doc'), doc);
-    await stillOneWindow();
-
-    await page.click('#blank-other');
-    await h.waitFor(() => home.openerCalls().length > 1, { what: 'the link\'s address' });
-    await asked("void window.open('MAILTO:team@ludora.example')");
-    await h.waitFor(() => home.openerCalls().length > 2, { what: 'the mail address' });
-    assert.deepEqual(home.openerCalls().slice(1), [[`${OTHER}games`], ['mailto:team@ludora.example']]);
-    assert.equal(await page.evaluate('window.doc'), doc);
-    await stillOneWindow();
-
-    // 50 requests of every kind, one site page last.
-    const kinds = [
-      (i) => [`${OTHER}burst/${i}`, `${OTHER}burst/${i}`],
-      (i) => [`/api/burst/${i}`, `${SITE}api/burst/${i}`],
-      (i) => [`mailto:burst${i}@ludora.example`, `mailto:burst${i}@ludora.example`],
-      (i) => [`${LOCALHOST}/burst/${i}`, `${LOCALHOST_NORMALISED}burst/${i}`],
-      () => ['app://localhost/'], () => ['about:blank'], () => ['data:text/html,x'], () => ['javascript:void(0)'],
-      (i) => [`tel:+7900${i}`, `tel:+7900${i}`],
-      (i) => [`sms:+7900${i}`], () => ['file:///etc/hostname'], (i) => [`ws://127.0.0.1:${h.SITE_PORT}/${i}`],
-      () => ['ludora-game://[x/'],
-    ];
-    const burst = Array.from({ length: 49 }, (_, i) => kinds[i % kinds.length](i));
-    burst.push([`${SITE}games?via=burst`]);
-    // One after another at the pace that the program hands over at; each external address
-    // arrives before the next request, nothing else ever does.
-    const before = home.openerCalls().length;
-    const handedOver = h.handOverChecker(home);
-    for (const [address, normal] of burst) {
-      const ask = () => asked(`void window.open(${JSON.stringify(address)})`);
-      if (normal) await handedOver(ask, normal);
-      else await ask();
-    }
-    const external = burst.filter((b) => b.length === 2).map(([, normal]) => [normal]);
-    await shows(`${SITE}games?via=burst`);
-    await h.sleep(SETTLE_MS);
-    assert.deepEqual(home.openerCalls().slice(before), external);
-    await stillOneWindow();
-    assert.equal(app.child.exitCode, null);
-    assert.deepEqual(h.programLines(app.stderr), []);
-  } finally {
-    await h.stopApp(app);
-    await site.stop();
-    home.remove();
+  for (const link of ['#link-file', '#link-data', '#link-javascript', '#link-sms', '#link-intent']) {
+    await page.click(link);
   }
-});
+  // Inside the frame: programs for other schemes are never started, its own
+  // navigation stays inside it.
+  const frame = await h.waitFor(() => page.frames().find((f) => f.url() === `${OTHER}inner`), { what: 'the frame' });
+  for (const link of ['#inner-sms', '#inner-mailto', '#inner-tel']) await frame.click(link);
+  await frame.click('#inner-next');
+  await h.waitFor(() => page.frames().some((f) => f.url() === `${OTHER}inner-next`), { what: 'the frame\'s own navigation' });
 
-test('a frame of another origin that opens windows by itself starts nothing; a click on a link for a new window still hands over once', async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const app = await h.startApp(display.display, home);
-  try {
-    const page = await h.bareSession(app, (u) => u.startsWith(SITE));
-    await page.evaluate(`location.href = '${SITE}frame-opens'`);
-    await h.waitFor(async () => (await page.evaluate('document.body && document.body.dataset.opened')) === '1',
-      { what: 'the frame\'s five window.open calls' });
-    // A marker that does reach the opener: everything before it has been judged.
-    await page.click('#blank-clicked');
-    await h.waitFor(() => home.openerCalls().length > 0, { what: 'the clicked link' });
-    await h.sleep(SETTLE_MS);
-    assert.deepEqual(home.openerCalls(), [[`${OTHER}clicked`]]);
-    assert.equal(await page.url(), `${SITE}frame-opens`);
+  // A marker that does reach the opener: everything before it has been judged.
+  await script(`location.href = '${OTHER}marker'`);
+  await h.waitFor(() => home.openerCalls().length > 0, { what: 'the marker' });
+  await h.sleep(SETTLE_MS);
+  assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`]]);
+  assert.equal(page.url(), `${SITE}stay`);
+  assert.equal(await script('window.doc'), doc);
+  assert.deepEqual(h.programLines(app.stderr), []);
+
+  // The engine shows about:blank without asking first; the program takes the window
+  // back to the page it replaced.
+  for (const move of ["location.href = 'about:blank'", "location.replace('about:blank')"]) {
+    await script(move);
+    // Asked of the page itself: the new document, its address and its state at once.
+    await h.waitFor(() => script(`location.href === '${SITE}stay' && window.doc === undefined && document.readyState === 'complete'`),
+      { what: `the page again after ${move}` });
+    await script('window.doc = 0');
+  }
+  await script(`location.href = '${OTHER}marker-2'`);
+  await h.waitFor(() => home.openerCalls().length > 1, { what: 'the second marker' });
+  await h.sleep(SETTLE_MS);
+  assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`], [`${OTHER}marker-2`]]);
+  assert.deepEqual(h.programLines(app.stderr), []);
+}));
+
+test('new windows the user asks for: never a second one; a site page loads in the main window, an external address goes to the system\'s handler, anything else goes nowhere', () => h.withProgram(display.display, { pages }, async ({ home, app }) => {
+  const page = await h.bareSession(app, (u) => u.startsWith(SITE));
+  const shows = (address) => h.waitFor(
+    async () => (await page.url()) === address && (await page.evaluate('document.readyState')) === 'complete',
+    { what: address });
+  async function stillOneWindow() {
     oneWindow();
-    assert.deepEqual(h.programLines(app.stderr), []);
-  } finally {
-    await h.stopApp(app);
-    await site.stop();
-    home.remove();
+    assert.equal((await h.devtoolsPages(app)).length, 1);
   }
-});
+  const openWindows = async () => {
+    await page.evaluate(`location.href = '${SITE}windows'`);
+    await shows(`${SITE}windows`);
+  };
+
+  await openWindows();
+  await page.click('#blank-site');
+  await shows(`${SITE}games?via=link`);
+  await stillOneWindow();
+  // Script run while the user acts (a click or key press is being handled).
+  const asked = (expression) => page.evaluate(expression, { userGesture: true });
+  await openWindows();
+  await asked("void window.open('/games?via=script')");
+  await shows(`${SITE}games?via=script`);
+  await stillOneWindow();
+
+  await openWindows();
+  const doc = await page.evaluate('window.doc = Math.random()');
+  for (const address of ['app://localhost/', 'about:blank', '']) await asked(`void window.open('${address}')`);
+  await page.click('#blank-local');
+  await page.click('#blank-about');
+  // A page that opens windows by itself gets none of them, of any kind.
+  await page.evaluate(`for (const a of ['/games?via=unasked', '${OTHER}unasked', 'mailto:unasked@ludora.example']) void window.open(a)`);
+  // A marker that does reach the opener: everything before it has been judged.
+  await asked(`void window.open('${OTHER}marker')`);
+  await h.waitFor(() => home.openerCalls().length > 0, { what: 'the marker' });
+  await h.sleep(SETTLE_MS);
+  assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`]]);
+  assert.equal(await page.evaluate('window.doc'), doc);
+  await stillOneWindow();
+
+  await page.click('#blank-other');
+  await h.waitFor(() => home.openerCalls().length > 1, { what: 'the link\'s address' });
+  await asked("void window.open('MAILTO:team@ludora.example')");
+  await h.waitFor(() => home.openerCalls().length > 2, { what: 'the mail address' });
+  assert.deepEqual(home.openerCalls().slice(1), [[`${OTHER}games`], ['mailto:team@ludora.example']]);
+  assert.equal(await page.evaluate('window.doc'), doc);
+  await stillOneWindow();
+
+  // 50 requests of every kind, one site page last.
+  const kinds = [
+    (i) => [`${OTHER}burst/${i}`, `${OTHER}burst/${i}`],
+    (i) => [`/api/burst/${i}`, `${SITE}api/burst/${i}`],
+    (i) => [`mailto:burst${i}@ludora.example`, `mailto:burst${i}@ludora.example`],
+    (i) => [`${LOCALHOST}/burst/${i}`, `${LOCALHOST_NORMALISED}burst/${i}`],
+    () => ['app://localhost/'], () => ['about:blank'], () => ['data:text/html,x'], () => ['javascript:void(0)'],
+    (i) => [`tel:+7900${i}`, `tel:+7900${i}`],
+    (i) => [`sms:+7900${i}`], () => ['file:///etc/hostname'], (i) => [`ws://127.0.0.1:${h.SITE_PORT}/${i}`],
+    () => ['ludora-game://[x/'],
+  ];
+  const burst = Array.from({ length: 49 }, (_, i) => kinds[i % kinds.length](i));
+  burst.push([`${SITE}games?via=burst`]);
+  // One after another at the pace that the program hands over at; each external address
+  // arrives before the next request, nothing else ever does.
+  const before = home.openerCalls().length;
+  const handedOver = h.handOverChecker(home);
+  for (const [address, normal] of burst) {
+    const ask = () => asked(`void window.open(${JSON.stringify(address)})`);
+    if (normal) await handedOver(ask, normal);
+    else await ask();
+  }
+  const external = burst.filter((b) => b.length === 2).map(([, normal]) => [normal]);
+  await shows(`${SITE}games?via=burst`);
+  await h.sleep(SETTLE_MS);
+  assert.deepEqual(home.openerCalls().slice(before), external);
+  await stillOneWindow();
+  assert.equal(app.child.exitCode, null);
+  assert.deepEqual(h.programLines(app.stderr), []);
+}));
+
+test('a frame of another origin that opens windows by itself starts nothing; a click on a link for a new window still hands over once', () => h.withProgram(display.display, { pages }, async ({ home, app }) => {
+  const page = await h.bareSession(app, (u) => u.startsWith(SITE));
+  await page.evaluate(`location.href = '${SITE}frame-opens'`);
+  await h.waitFor(async () => (await page.evaluate('document.body && document.body.dataset.opened')) === '1',
+    { what: 'the frame\'s five window.open calls' });
+  // A marker that does reach the opener: everything before it has been judged.
+  await page.click('#blank-clicked');
+  await h.waitFor(() => home.openerCalls().length > 0, { what: 'the clicked link' });
+  await h.sleep(SETTLE_MS);
+  assert.deepEqual(home.openerCalls(), [[`${OTHER}clicked`]]);
+  assert.equal(await page.url(), `${SITE}frame-opens`);
+  oneWindow();
+  assert.deepEqual(h.programLines(app.stderr), []);
+}));
 
 test('the microphone goes to the site\'s own frames while a site page is shown: not to a frame of another origin, not to a local page whose move to the site got no content', async () => {
-  const home = h.makeHome();
   let noContentSent;
   const noContent = new Promise((resolve) => { noContentSent = resolve; });
   // The site's root answers 204: the splash page's move to it commits nothing.
-  const site = await h.startSite({ ...pages, '/': () => { noContentSent(); return { status: 204 }; } });
-  const app = await h.startApp(display.display, home);
-  try {
+  const noContentRoot = { ...pages, '/': () => { noContentSent(); return { status: 204 }; } };
+  await h.withProgram(display.display, { pages: noContentRoot }, async ({ app }) => {
     const splash = await h.mainPage(app, (u) => u.startsWith('app://localhost/'));
     await noContent;
     assert.equal(await askForDevices(splash, { audio: true }), 'denied: NotAllowedError');
@@ -355,18 +317,12 @@ test('the microphone goes to the site\'s own frames while a site page is shown: 
     assert.equal(await askForDevices(frame, { video: true }), 'denied: NotAllowedError');
     assert.equal(await askForDevices(page, { audio: true }), 'allowed');
     assert.deepEqual(h.programLines(app.stderr), []);
-  } finally {
-    await h.stopApp(app);
-    await site.stop();
-    home.remove();
-  }
+  });
 });
 
-test('the microphone on the site only, never the camera: splash, site, back to local content, site again', async () => {
-  const home = h.makeHome();
+test('the microphone on the site only, never the camera: splash, site, back to local content, site again', () => h.withProgram(display.display, {}, async ({ app }) => {
   // The site is down at first, so the splash page stays.
   let site = null;
-  const app = await h.startApp(display.display, home);
   try {
     let page = await h.mainPage(app, (u) => u.startsWith('app://localhost/'));
     assert.equal(await askForDevices(page, { audio: true }), 'denied: NotAllowedError');
@@ -393,16 +349,11 @@ test('the microphone on the site only, never the camera: splash, site, back to l
     assert.equal(await askForDevices(page, { video: true }), 'denied: NotAllowedError');
     assert.deepEqual(h.programLines(app.stderr), []);
   } finally {
-    await h.stopApp(app);
     if (site) await site.stop();
-    home.remove();
   }
-});
+}));
 
-test('the window title follows every title of the page, in order; a failed hand-over is one line on standard error', async () => {
-  const home = h.makeHome();
-  const site = await h.startSite(pages);
-  const app = await h.startApp(display.display, home, { env: { XDG_OPEN_STATUS: '4' } });
+test('the window title follows every title of the page, in order; a failed hand-over is one line on standard error', () => h.withProgram(display.display, { pages, env: { XDG_OPEN_STATUS: '4' } }, async ({ home, app }) => {
   let spy = null;
   try {
     const page = await h.mainPage(app, (u) => u.startsWith(SITE));
@@ -439,8 +390,5 @@ test('the window title follows every title of the page, in order; a failed hand-
     assert.equal(page.url(), `${SITE}titles`);
   } finally {
     if (spy) spy.stop();
-    await h.stopApp(app);
-    await site.stop();
-    home.remove();
   }
-});
+}));

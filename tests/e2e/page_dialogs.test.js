@@ -40,102 +40,75 @@ let site;
 test.before(async () => { display = await h.startDisplay(); site = await h.startSite(PAGES); });
 test.after(async () => { await site.stop(); await display.stop(); });
 
-async function start(home, address, options = {}) {
-  const app = await h.startApp(display.display, home, options);
-  let page = await h.mainPage(app, (u) => u.startsWith(h.SITE_URL));
-  await page.goto(`${h.SITE_URL}${address}`);
-  page = await h.mainPage(app, (u) => u === `${h.SITE_URL}${address}`);
-  const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
-    { what: 'the window' });
-  return { app, page, id: win.id };
-}
+const onPage = (app, address) => h.openSitePage(display.display, app, address);
 
 const stillRunning = (app) => app.child.exitCode === null && app.child.signalCode === null;
 
-test('closing with beforeunload armed asks the user: "stay" keeps the window open, "leave" closes it and saves the placement', async () => {
-  const home = h.makeHome();
-  const run = await start(home, 'leave');
-  try {
-    await h.realClick(display.display, run.id, run.page, '#arm');
-    await h.waitFor(() => h.windowInfo(display.display, run.id).title === 'Ludora — партия идёт', { what: 'the handler armed' });
-    // DevTools stays out of the way of the engine's dialogs.
-    await run.app.browser.disconnect();
-    run.app.browser = null;
-    const confirmTitle = `Javascript Confirm - ${h.SITE_URL}leave`;
-    const question = () => h.windowsTitled(display.display, confirmTitle);
+test('closing with beforeunload armed asks the user: "stay" keeps the window open, "leave" closes it and saves the placement', () => h.withProgram(display.display, {}, async ({ app, home }) => {
+  const run = await onPage(app, 'leave');
+  await h.realClick(display.display, run.id, run.page, '#arm');
+  await h.waitFor(() => h.windowInfo(display.display, run.id).title === 'Ludora — партия идёт', { what: 'the handler armed' });
+  // DevTools stays out of the way of the engine's dialogs.
+  await run.app.browser.disconnect();
+  run.app.browser = null;
+  const confirmTitle = `Javascript Confirm - ${h.SITE_URL}leave`;
+  const question = () => h.windowsTitled(display.display, confirmTitle);
 
-    h.x(display.display, 'wmctrl', ['-i', '-c', run.id]);
-    const [dialog] = await h.waitFor(() => { const d = question(); return d.length ? d : null; }, { what: 'the question' });
-    h.realKeys(display.display, dialog, 'Escape'); // "Отмена": stay
-    await h.waitFor(() => question().length === 0, { what: 'the question to go' });
-    assert.ok(stillRunning(run.app), 'the program ended although the user stayed');
-    assert.equal(h.windowInfo(display.display, run.id).mapped, true);
-    assert.equal(fs.existsSync(home.stateFile), false, 'the placement was saved although the window stayed');
+  h.x(display.display, 'wmctrl', ['-i', '-c', run.id]);
+  const [dialog] = await h.waitFor(() => { const d = question(); return d.length ? d : null; }, { what: 'the question' });
+  h.realKeys(display.display, dialog, 'Escape'); // "Отмена": stay
+  await h.waitFor(() => question().length === 0, { what: 'the question to go' });
+  assert.ok(stillRunning(run.app), 'the program ended although the user stayed');
+  assert.equal(h.windowInfo(display.display, run.id).mapped, true);
+  assert.equal(fs.existsSync(home.stateFile), false, 'the placement was saved although the window stayed');
 
-    h.x(display.display, 'xdotool', ['windowmove', run.id, '150', '120']);
-    await h.waitFor(() => h.managedWindow(display.display, run.id).outerX === 150, { what: 'the window moved' });
-    h.x(display.display, 'wmctrl', ['-i', '-c', run.id]);
-    const [again] = await h.waitFor(() => { const d = question(); return d.length ? d : null; }, { what: 'the question again' });
-    h.realKeys(display.display, again, 'Return'); // "OK": leave
-    assert.deepEqual(await run.app.exited, { code: 0, signal: null });
-    const saved = JSON.parse(fs.readFileSync(home.stateFile, 'utf8')).main;
-    assert.deepEqual([saved.x, saved.y], [150, 120]);
-  } finally {
-    await h.stopApp(run.app);
-    home.remove();
-  }
-});
+  h.x(display.display, 'xdotool', ['windowmove', run.id, '150', '120']);
+  await h.waitFor(() => h.managedWindow(display.display, run.id).outerX === 150, { what: 'the window moved' });
+  h.x(display.display, 'wmctrl', ['-i', '-c', run.id]);
+  const [again] = await h.waitFor(() => { const d = question(); return d.length ? d : null; }, { what: 'the question again' });
+  h.realKeys(display.display, again, 'Return'); // "OK": leave
+  assert.deepEqual(await run.app.exited, { code: 0, signal: null });
+  const saved = JSON.parse(fs.readFileSync(home.stateFile, 'utf8')).main;
+  assert.deepEqual([saved.x, saved.y], [150, 120]);
+}));
 
-test('a page\'s own window.close() closes nothing; without a handler the window closes at once', async () => {
-  const home = h.makeHome();
-  const run = await start(home, 'leave');
-  try {
-    await run.page.evaluate(() => window.close());
-    // The page still answers after the engine had its say on the close.
-    await run.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-    assert.ok(stillRunning(run.app));
-    h.x(display.display, 'wmctrl', ['-i', '-c', run.id]);
-    assert.deepEqual(await run.app.exited, { code: 0, signal: null });
-  } finally {
-    await h.stopApp(run.app);
-    home.remove();
-  }
-});
+test('a page\'s own window.close() closes nothing; without a handler the window closes at once', () => h.withProgram(display.display, {}, async ({ app }) => {
+  const run = await onPage(app, 'leave');
+  await run.page.evaluate(() => window.close());
+  // The page still answers after the engine had its say on the close.
+  await run.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  assert.ok(stillRunning(run.app));
+  h.x(display.display, 'wmctrl', ['-i', '-c', run.id]);
+  assert.deepEqual(await run.app.exited, { code: 0, signal: null });
+}));
 
-test('a click writes the desktop clipboard; reading it is not granted', async () => {
-  const home = h.makeHome();
-  const run = await start(home, 'clipboard');
-  try {
-    await h.realClick(display.display, run.id, run.page, '#copy');
-    await h.waitFor(() => run.page.evaluate(() => window.written && window.read), { what: 'the clipboard answers' });
-    assert.deepEqual(await run.page.evaluate(() => [window.written, window.read]), ['ok', 'NotAllowedError']);
-    const clipboard = h.x(display.display, 'xclip', ['-o', '-selection', 'clipboard']);
-    assert.equal(clipboard, 'Стол 7: приглашение');
-  } finally {
-    await h.stopApp(run.app);
-    home.remove();
-  }
-});
+test('a click writes the desktop clipboard; reading it is not granted', () => h.withProgram(display.display, {}, async ({ app }) => {
+  const run = await onPage(app, 'clipboard');
+  await h.realClick(display.display, run.id, run.page, '#copy');
+  await h.waitFor(() => run.page.evaluate(() => window.written && window.read), { what: 'the clipboard answers' });
+  assert.deepEqual(await run.page.evaluate(() => [window.written, window.read]), ['ok', 'NotAllowedError']);
+  const clipboard = h.x(display.display, 'xclip', ['-o', '-selection', 'clipboard']);
+  assert.equal(clipboard, 'Стол 7: приглашение');
+}));
 
 test('the file chooser speaks Russian under ru_RU and starts in the home folder, not in the working folder', async () => {
-  const home = h.makeHome();
   const elsewhere = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-e2e-cwd-'));
-  fs.writeFileSync(path.join(home.dir, 'avatar.txt'), 'из домашней папки');
   fs.writeFileSync(path.join(elsewhere, 'avatar.txt'), 'из рабочей папки');
-  const run = await start(home, 'upload', { cwd: elsewhere });
   try {
-    await h.realClick(display.display, run.id, run.page, '#file');
-    // Qt's "Open" in Russian.
-    const [chooser] = await h.waitFor(() => { const d = h.windowsTitled(display.display, 'Открыть'); return d.length ? d : null; },
-      { what: 'the file chooser' });
-    h.x(display.display, 'xdotool', ['windowactivate', '--sync', chooser]);
-    h.x(display.display, 'xdotool', ['type', '--delay', '20', 'avatar.txt']);
-    h.x(display.display, 'xdotool', ['key', 'Return']);
-    await h.waitFor(() => run.page.evaluate(() => window.chosen), { what: 'the chosen file' });
-    assert.equal(await run.page.evaluate(() => window.chosen), 'из домашней папки');
+    await h.withProgram(display.display, { app: false }, async ({ home, start }) => {
+      fs.writeFileSync(path.join(home.dir, 'avatar.txt'), 'из домашней папки');
+      const run = await onPage(await start({ cwd: elsewhere }), 'upload');
+      await h.realClick(display.display, run.id, run.page, '#file');
+      // Qt's "Open" in Russian.
+      const [chooser] = await h.waitFor(() => { const d = h.windowsTitled(display.display, 'Открыть'); return d.length ? d : null; },
+        { what: 'the file chooser' });
+      h.x(display.display, 'xdotool', ['windowactivate', '--sync', chooser]);
+      h.x(display.display, 'xdotool', ['type', '--delay', '20', 'avatar.txt']);
+      h.x(display.display, 'xdotool', ['key', 'Return']);
+      await h.waitFor(() => run.page.evaluate(() => window.chosen), { what: 'the chosen file' });
+      assert.equal(await run.page.evaluate(() => window.chosen), 'из домашней папки');
+    });
   } finally {
-    await h.stopApp(run.app);
-    home.remove();
     fs.rmSync(elsewhere, { recursive: true, force: true });
   }
 });

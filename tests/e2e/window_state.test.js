@@ -51,14 +51,15 @@ function withoutPrev(saved) {
   return { ...saved, prev_x: 0, prev_y: 0 };
 }
 
-async function start(home, options = {}) {
-  const app = await h.startApp(display.display, home, options);
-  // The splash page, through which programSees asks the program about its window.
+// The program's window on the splash page, through which programSees asks the program about it.
+async function onSplash(app) {
   const page = await h.mainPage(app, (u) => u.startsWith('app://localhost/'));
-  const [win] = await h.waitFor(() => { const w = h.programWindows(display.display); return w.length ? w : null; },
-    { what: 'the window' });
+  const [win] = await h.windowsShown(display.display);
   return { app, page, id: win.id };
 }
+
+// A test's runs of the program in one fresh home; one still running at the end is killed.
+const withHome = (body) => h.withProgram(display.display, { app: false, signal: 'SIGKILL' }, body);
 
 // Waits until the program itself has the window at the frame place and client size of `w`: the
 // page learns its window's geometry from the program's UI thread, in CSS pixels (physical ones
@@ -108,145 +109,127 @@ async function closeWindow(run) {
   assert.deepEqual({ code, signal }, { code: 0, signal: null }, run.app.stderr);
 }
 
-test('the placement follows the window from run to run: default, moved and resized, maximised, minimised, full screen, and a killed run writes nothing', async () => {
-  const home = h.makeHome();
+test('the placement follows the window from run to run: default, moved and resized, maximised, minimised, full screen, and a killed run writes nothing', () => withHome(async ({ home, start }) => {
   let run;
-  try {
-    // No file: the configured placement, and at exit a file with one record "main".
-    assert.equal(fs.existsSync(home.stateFile), false);
-    run = await start(home);
-    const first = await windowWhere(run.id, (w) => isPlain(w) && w.width === DEFAULT_SIZE.width, 'the first window');
-    assertDefaultPlacement(first);
-    await closeWindow(run);
-    const initial = savedRecord(home);
-    assert.deepEqual(withoutPrev(initial), record({ width: first.width, height: first.height, x: first.outerX, y: first.outerY }));
+  // No file: the configured placement, and at exit a file with one record "main".
+  assert.equal(fs.existsSync(home.stateFile), false);
+  run = await onSplash(await start());
+  const first = await windowWhere(run.id, (w) => isPlain(w) && w.width === DEFAULT_SIZE.width, 'the first window');
+  assertDefaultPlacement(first);
+  await closeWindow(run);
+  const initial = savedRecord(home);
+  assert.deepEqual(withoutPrev(initial), record({ width: first.width, height: first.height, x: first.outerX, y: first.outerY }));
 
-    // Moved and resized: the next start puts the frame back at the same place with the same size.
-    run = await start(home);
-    await windowWhere(run.id, placedAt({ x: first.outerX, y: first.outerY, ...DEFAULT_SIZE }), 'the default place');
-    h.x(display.display, 'xdotool', ['windowmove', run.id, '100', '150']);
-    h.x(display.display, 'xdotool', ['windowsize', run.id, '1100', '700']);
-    const moved = await windowWhere(run.id, placedAt({ x: 100, y: 150, width: 1100, height: 700 }), 'the moved window');
-    // The frame sits around the client area: the file's x, y are the frame's, not the client's.
-    assert.ok(moved.left > 0 && moved.top > 0, 'openbox frames the window');
-    await closeWindow(run);
-    assert.deepEqual(withoutPrev(savedRecord(home)), record({ width: 1100, height: 700, x: 100, y: 150 }));
+  // Moved and resized: the next start puts the frame back at the same place with the same size.
+  run = await onSplash(await start());
+  await windowWhere(run.id, placedAt({ x: first.outerX, y: first.outerY, ...DEFAULT_SIZE }), 'the default place');
+  h.x(display.display, 'xdotool', ['windowmove', run.id, '100', '150']);
+  h.x(display.display, 'xdotool', ['windowsize', run.id, '1100', '700']);
+  const moved = await windowWhere(run.id, placedAt({ x: 100, y: 150, width: 1100, height: 700 }), 'the moved window');
+  // The frame sits around the client area: the file's x, y are the frame's, not the client's.
+  assert.ok(moved.left > 0 && moved.top > 0, 'openbox frames the window');
+  await closeWindow(run);
+  assert.deepEqual(withoutPrev(savedRecord(home)), record({ width: 1100, height: 700, x: 100, y: 150 }));
 
-    run = await start(home);
-    const restored = await windowWhere(run.id, isPlain, 'the restored window');
-    assert.deepEqual([restored.outerX, restored.outerY, restored.width, restored.height], [100, 150, 1100, 700]);
-    assert.deepEqual([restored.x, restored.y], [moved.x, moved.y]);
-    await programSees(run, restored);
+  run = await onSplash(await start());
+  const restored = await windowWhere(run.id, isPlain, 'the restored window');
+  assert.deepEqual([restored.outerX, restored.outerY, restored.width, restored.height], [100, 150, 1100, 700]);
+  assert.deepEqual([restored.x, restored.y], [moved.x, moved.y]);
+  await programSees(run, restored);
 
-    // Maximised at exit: the size and place from before maximising are kept.
-    wm(run.id, '-b', 'add,maximized_vert,maximized_horz');
-    await windowWhere(run.id, isMaximized, 'the maximised window');
-    await closeWindow(run);
-    const maximizedRecord = savedRecord(home);
-    assert.equal(maximizedRecord.maximized, true);
-    assert.deepEqual([maximizedRecord.width, maximizedRecord.height], [1100, 700]);
-    assert.deepEqual([maximizedRecord.prev_x, maximizedRecord.prev_y], [100, 150]);
+  // Maximised at exit: the size and place from before maximising are kept.
+  wm(run.id, '-b', 'add,maximized_vert,maximized_horz');
+  await windowWhere(run.id, isMaximized, 'the maximised window');
+  await closeWindow(run);
+  const maximizedRecord = savedRecord(home);
+  assert.equal(maximizedRecord.maximized, true);
+  assert.deepEqual([maximizedRecord.width, maximizedRecord.height], [1100, 700]);
+  assert.deepEqual([maximizedRecord.prev_x, maximizedRecord.prev_y], [100, 150]);
 
-    // The next start is maximised, and un-maximising returns to the saved place and size.
-    run = await start(home);
-    const reopened = await windowWhere(run.id, isMaximized, 'the window opening maximised');
-    assert.equal(reopened.width + reopened.left + reopened.right, SCREEN.width);
-    wm(run.id, '-b', 'remove,maximized_vert,maximized_horz');
-    const unmaximized = await windowWhere(run.id, placedAt({ x: 100, y: 150, width: 1100, height: 700 }), 'the un-maximised window');
+  // The next start is maximised, and un-maximising returns to the saved place and size.
+  run = await onSplash(await start());
+  const reopened = await windowWhere(run.id, isMaximized, 'the window opening maximised');
+  assert.equal(reopened.width + reopened.left + reopened.right, SCREEN.width);
+  wm(run.id, '-b', 'remove,maximized_vert,maximized_horz');
+  const unmaximized = await windowWhere(run.id, placedAt({ x: 100, y: 150, width: 1100, height: 700 }), 'the un-maximised window');
 
-    // Minimised at exit: the size and place from before minimising. (Openbox animates the
-    // minimising by moving the frame.)
-    await programSees(run, unmaximized);
-    h.x(display.display, 'xdotool', ['windowminimize', run.id]);
-    await windowWhere(run.id, (w) => w.states.includes('HIDDEN'), 'the minimised window');
-    // Resized while minimised (the program sees it): that size is not the one to return to.
-    h.x(display.display, 'xdotool', ['windowsize', run.id, '1200', '750']);
-    await h.waitFor(async () => (await run.page.evaluate(() => [innerWidth, innerHeight])).join() === '1200,750',
-      { what: 'the program to see the minimised window resized' });
-    await closeWindow(run);
-    assert.deepEqual(withoutPrev(savedRecord(home)), record({ width: 1100, height: 700, x: 100, y: 150 }));
+  // Minimised at exit: the size and place from before minimising. (Openbox animates the
+  // minimising by moving the frame.)
+  await programSees(run, unmaximized);
+  h.x(display.display, 'xdotool', ['windowminimize', run.id]);
+  await windowWhere(run.id, (w) => w.states.includes('HIDDEN'), 'the minimised window');
+  // Resized while minimised (the program sees it): that size is not the one to return to.
+  h.x(display.display, 'xdotool', ['windowsize', run.id, '1200', '750']);
+  await h.waitFor(async () => (await run.page.evaluate(() => [innerWidth, innerHeight])).join() === '1200,750',
+    { what: 'the program to see the minimised window resized' });
+  await closeWindow(run);
+  assert.deepEqual(withoutPrev(savedRecord(home)), record({ width: 1100, height: 700, x: 100, y: 150 }));
 
-    // Full screen at exit: the next start is full screen.
-    run = await start(home);
-    await windowWhere(run.id, placedAt({ x: 100, y: 150, width: 1100, height: 700 }), 'the window restored after minimising');
-    wm(run.id, '-b', 'add,fullscreen');
-    await windowWhere(run.id, (w) => w.states.includes('FULLSCREEN'), 'the full-screen window');
-    await closeWindow(run);
-    assert.equal(savedRecord(home).fullscreen, true);
+  // Full screen at exit: the next start is full screen.
+  run = await onSplash(await start());
+  await windowWhere(run.id, placedAt({ x: 100, y: 150, width: 1100, height: 700 }), 'the window restored after minimising');
+  wm(run.id, '-b', 'add,fullscreen');
+  await windowWhere(run.id, (w) => w.states.includes('FULLSCREEN'), 'the full-screen window');
+  await closeWindow(run);
+  assert.equal(savedRecord(home).fullscreen, true);
 
-    run = await start(home);
-    const fullScreen = await windowWhere(run.id, (w) => w.states.includes('FULLSCREEN') && w.width === SCREEN.width,
-      'the window opening full screen');
-    assert.deepEqual([fullScreen.x, fullScreen.y, fullScreen.height], [0, 0, SCREEN.height]);
-    await programSees(run, fullScreen);
+  run = await onSplash(await start());
+  const fullScreen = await windowWhere(run.id, (w) => w.states.includes('FULLSCREEN') && w.width === SCREEN.width,
+    'the window opening full screen');
+  assert.deepEqual([fullScreen.x, fullScreen.y, fullScreen.height], [0, 0, SCREEN.height]);
+  await programSees(run, fullScreen);
 
-    // Killed: nothing is written, not even a temporary file, and the next start reads the file
-    // of the last ordinary exit.
-    const before = fs.readFileSync(home.stateFile);
-    wm(run.id, '-b', 'remove,fullscreen');
-    await windowWhere(run.id, isPlain, 'the window out of full screen');
-    h.x(display.display, 'xdotool', ['windowmove', run.id, '300', '200']);
-    await windowWhere(run.id, (w) => w.outerX === 300 && w.outerY === 200, 'the window moved before the kill');
-    await h.stopApp(run.app, 'SIGKILL');
-    assert.ok(fs.readFileSync(home.stateFile).equals(before), 'the killed run changed the file');
-    assert.deepEqual(fs.readdirSync(home.configFolder), ['.window-state.json']);
+  // Killed: nothing is written, not even a temporary file, and the next start reads the file
+  // of the last ordinary exit.
+  const before = fs.readFileSync(home.stateFile);
+  wm(run.id, '-b', 'remove,fullscreen');
+  await windowWhere(run.id, isPlain, 'the window out of full screen');
+  h.x(display.display, 'xdotool', ['windowmove', run.id, '300', '200']);
+  await windowWhere(run.id, (w) => w.outerX === 300 && w.outerY === 200, 'the window moved before the kill');
+  await h.stopApp(run.app, 'SIGKILL');
+  assert.ok(fs.readFileSync(home.stateFile).equals(before), 'the killed run changed the file');
+  assert.deepEqual(fs.readdirSync(home.configFolder), ['.window-state.json']);
 
-    run = await start(home);
-    await windowWhere(run.id, (w) => w.states.includes('FULLSCREEN') && w.width === SCREEN.width,
-      'the window opening full screen again');
-    // SIGTERM ends the run in order: the file is written again (a new file, renamed into place).
-    const { ino } = fs.statSync(home.stateFile);
-    assert.equal((await h.stopApp(run.app, 'SIGTERM')).code, 0);
-    assert.notEqual(fs.statSync(home.stateFile).ino, ino);
-    assert.equal(savedRecord(home).fullscreen, true);
-  } finally {
-    if (run) await h.stopApp(run.app, 'SIGKILL');
-    home.remove();
-  }
-});
+  run = await onSplash(await start());
+  await windowWhere(run.id, (w) => w.states.includes('FULLSCREEN') && w.width === SCREEN.width,
+    'the window opening full screen again');
+  // SIGTERM ends the run in order: the file is written again (a new file, renamed into place).
+  const { ino } = fs.statSync(home.stateFile);
+  assert.equal((await h.stopApp(run.app, 'SIGTERM')).code, 0);
+  assert.notEqual(fs.statSync(home.stateFile).ino, ino);
+  assert.equal(savedRecord(home).fullscreen, true);
+}));
 
-test('a saved rectangle on no monitor: the configured centred place with the saved size', async () => {
-  const home = h.makeHome();
+test('a saved rectangle on no monitor: the configured centred place with the saved size', () => withHome(async ({ home, start }) => {
   let run;
-  try {
-    writeStateFile(home, stateFileText({ main: record({ width: 1100, height: 700, x: 5000, y: 5000, prev_x: 4000, prev_y: 4000 }) }));
-    run = await start(home);
-    const win = await windowWhere(run.id, (w) => isPlain(w) && w.width === 1100, 'the window');
-    assert.equal(win.height, 700);
-    assertCentredPlace(win);
-    await closeWindow(run);
-    assert.deepEqual(withoutPrev(savedRecord(home)), record({ width: 1100, height: 700, x: win.outerX, y: win.outerY }));
-  } finally {
-    if (run) await h.stopApp(run.app, 'SIGKILL');
-    home.remove();
-  }
-});
+  writeStateFile(home, stateFileText({ main: record({ width: 1100, height: 700, x: 5000, y: 5000, prev_x: 4000, prev_y: 4000 }) }));
+  run = await onSplash(await start());
+  const win = await windowWhere(run.id, (w) => isPlain(w) && w.width === 1100, 'the window');
+  assert.equal(win.height, 700);
+  assertCentredPlace(win);
+  await closeWindow(run);
+  assert.deepEqual(withoutPrev(savedRecord(home)), record({ width: 1100, height: 700, x: win.outerX, y: win.outerY }));
+}));
 
-test('the file is in physical pixels: at a device pixel ratio of 1.5 the window gets and keeps the saved pixels', async () => {
+test('the file is in physical pixels: at a device pixel ratio of 1.5 the window gets and keeps the saved pixels', () => withHome(async ({ home, start }) => {
   const ratio = 1.5;
-  const home = h.makeHome();
   let run;
-  try {
-    // Multiples of 3 are whole device-independent pixels at this ratio, so nothing is rounded.
-    writeStateFile(home, stateFileText({ main: record({ width: 1800, height: 960, x: 30, y: 45 }) }));
-    run = await start(home, { env: { QT_SCALE_FACTOR: String(ratio) } });
-    await windowWhere(run.id, placedAt({ x: 30, y: 45, width: 1800, height: 960 }), 'the restored window');
-    h.x(display.display, 'xdotool', ['windowmove', run.id, '150', '60']);
-    h.x(display.display, 'xdotool', ['windowsize', run.id, '1650', '990']);
-    const moved = await windowWhere(run.id, placedAt({ x: 150, y: 60, width: 1650, height: 990 }), 'the moved window');
-    // Maximised at exit, the record keeps the size and place that the last resize and move
-    // reported, rather than those the window has at exit.
-    await programSees(run, moved, ratio);
-    wm(run.id, '-b', 'add,maximized_vert,maximized_horz');
-    await windowWhere(run.id, isMaximized, 'the maximised window');
-    await closeWindow(run);
-    const saved = savedRecord(home);
-    assert.deepEqual([saved.prev_x, saved.prev_y, saved.width, saved.height, saved.maximized], [150, 60, 1650, 990, true]);
-  } finally {
-    if (run) await h.stopApp(run.app, 'SIGKILL');
-    home.remove();
-  }
-});
+  // Multiples of 3 are whole device-independent pixels at this ratio, so nothing is rounded.
+  writeStateFile(home, stateFileText({ main: record({ width: 1800, height: 960, x: 30, y: 45 }) }));
+  run = await onSplash(await start({ env: { QT_SCALE_FACTOR: String(ratio) } }));
+  await windowWhere(run.id, placedAt({ x: 30, y: 45, width: 1800, height: 960 }), 'the restored window');
+  h.x(display.display, 'xdotool', ['windowmove', run.id, '150', '60']);
+  h.x(display.display, 'xdotool', ['windowsize', run.id, '1650', '990']);
+  const moved = await windowWhere(run.id, placedAt({ x: 150, y: 60, width: 1650, height: 990 }), 'the moved window');
+  // Maximised at exit, the record keeps the size and place that the last resize and move
+  // reported, rather than those the window has at exit.
+  await programSees(run, moved, ratio);
+  wm(run.id, '-b', 'add,maximized_vert,maximized_horz');
+  await windowWhere(run.id, isMaximized, 'the maximised window');
+  await closeWindow(run);
+  const saved = savedRecord(home);
+  assert.deepEqual([saved.prev_x, saved.prev_y, saved.width, saved.height, saved.maximized], [150, 60, 1650, 990, true]);
+}));
 
 // The whole frame, title bar included, lies on the screen.
 const insideScreen = (w) => w.outerX >= 0 && w.outerY >= 0 &&
@@ -258,91 +241,67 @@ test('a saved size larger than the screen opens a window on the screen that stay
     ['a width of a thousand million', { width: 1e9, height: 700, x: 100, y: 150 }],
   ];
   for (const [name, fields] of cases) {
-    await t.test(name, async () => {
-      const home = h.makeHome();
+    await t.test(name, () => withHome(async ({ home, start }) => {
       let run;
-      try {
-        writeStateFile(home, stateFileText({ main: record(fields) }));
-        run = await start(home);
-        const win = await windowWhere(run.id, (w) => isPlain(w) && insideScreen(w), 'a window inside the screen');
-        await programSees(run, win);
-        // A window of the saved size took the software renderer down about 4 s after the start.
-        await run.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 6000)));
-        await closeWindow(run);
-        const saved = savedRecord(home);
-        assert.deepEqual([saved.x, saved.y, saved.width, saved.height], [win.outerX, win.outerY, win.width, win.height]);
-      } finally {
-        if (run) await h.stopApp(run.app, 'SIGKILL');
-        home.remove();
-      }
-    });
+      writeStateFile(home, stateFileText({ main: record(fields) }));
+      run = await onSplash(await start());
+      const win = await windowWhere(run.id, (w) => isPlain(w) && insideScreen(w), 'a window inside the screen');
+      await programSees(run, win);
+      // A window of the saved size took the software renderer down about 4 s after the start.
+      await run.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 6000)));
+      await closeWindow(run);
+      const saved = savedRecord(home);
+      assert.deepEqual([saved.x, saved.y, saved.width, saved.height], [win.outerX, win.outerY, win.width, win.height]);
+    }));
   }
 });
 
-test('at a scale factor of 1.5 the configured window, taller than the screen, is shrunk onto it with its title bar', async () => {
-  const home = h.makeHome();
+test('at a scale factor of 1.5 the configured window, taller than the screen, is shrunk onto it with its title bar', () => withHome(async ({ home, start }) => {
   let run;
-  try {
-    // 1280 × 800 device-independent pixels are 1920 × 1200 physical ones: more than the 1080 rows.
-    run = await start(home, { env: { QT_SCALE_FACTOR: '1.5' } });
-    const win = await windowWhere(run.id, (w) => isPlain(w) && insideScreen(w), 'a window inside the screen');
-    // As large as the screen allows, give or take the rounding of the frame to device-independent pixels.
-    assert.ok(win.left + win.width + win.right >= SCREEN.width - 4, `width ${win.width}`);
-    assert.ok(win.top + win.height + win.bottom >= SCREEN.height - 4, `height ${win.height}`);
-    await closeWindow(run);
-    // Qt rounds each position and size to whole device-independent pixels on its own, so what it
-    // sees of the frame may be a physical pixel off what the X server has.
-    const near = (a, b) => Math.abs(a - b) <= 1;
-    const saved = savedRecord(home);
-    assert.ok(near(saved.x, win.outerX) && near(saved.y, win.outerY) && near(saved.width, win.width) &&
-      near(saved.height, win.height), `saved ${JSON.stringify(saved)}, window ${JSON.stringify(win)}`);
+  // 1280 × 800 device-independent pixels are 1920 × 1200 physical ones: more than the 1080 rows.
+  run = await onSplash(await start({ env: { QT_SCALE_FACTOR: '1.5' } }));
+  const win = await windowWhere(run.id, (w) => isPlain(w) && insideScreen(w), 'a window inside the screen');
+  // As large as the screen allows, give or take the rounding of the frame to device-independent pixels.
+  assert.ok(win.left + win.width + win.right >= SCREEN.width - 4, `width ${win.width}`);
+  assert.ok(win.top + win.height + win.bottom >= SCREEN.height - 4, `height ${win.height}`);
+  await closeWindow(run);
+  // Qt rounds each position and size to whole device-independent pixels on its own, so what it
+  // sees of the frame may be a physical pixel off what the X server has.
+  const near = (a, b) => Math.abs(a - b) <= 1;
+  const saved = savedRecord(home);
+  assert.ok(near(saved.x, win.outerX) && near(saved.y, win.outerY) && near(saved.width, win.width) &&
+    near(saved.height, win.height), `saved ${JSON.stringify(saved)}, window ${JSON.stringify(win)}`);
 
-    // Restored, that placement fits and stays inside the screen at about the same size.
-    run = await start(home, { env: { QT_SCALE_FACTOR: '1.5' } });
-    await windowWhere(run.id, (w) => isPlain(w) && insideScreen(w) && near(w.width, saved.width) &&
-      near(w.height, saved.height), 'the window restored inside the screen');
-  } finally {
-    if (run) await h.stopApp(run.app, 'SIGKILL');
-    home.remove();
-  }
-});
+  // Restored, that placement fits and stays inside the screen at about the same size.
+  run = await onSplash(await start({ env: { QT_SCALE_FACTOR: '1.5' } }));
+  await windowWhere(run.id, (w) => isPlain(w) && insideScreen(w) && near(w.width, saved.width) &&
+    near(w.height, saved.height), 'the window restored inside the screen');
+}));
 
-test('a FIFO in the state file\'s place: the window opens as configured at once, and at exit a file replaces it', async () => {
-  const home = h.makeHome();
+test('a FIFO in the state file\'s place: the window opens as configured at once, and at exit a file replaces it', () => withHome(async ({ home, start }) => {
   let run;
-  try {
-    fs.mkdirSync(home.configFolder, { recursive: true });
-    execFileSync('mkfifo', [home.stateFile]);
-    run = await start(home);
-    const win = await windowWhere(run.id, isPlain, 'the window');
-    assertDefaultPlacement(win);
-    await closeWindow(run);
-    assert.ok(fs.lstatSync(home.stateFile).isFile());
-    const saved = savedRecord(home);
-    assert.deepEqual([saved.x, saved.y, saved.width, saved.height], [win.outerX, win.outerY, win.width, win.height]);
-  } finally {
-    if (run) await h.stopApp(run.app, 'SIGKILL');
-    home.remove();
-  }
-});
+  fs.mkdirSync(home.configFolder, { recursive: true });
+  execFileSync('mkfifo', [home.stateFile]);
+  run = await onSplash(await start());
+  const win = await windowWhere(run.id, isPlain, 'the window');
+  assertDefaultPlacement(win);
+  await closeWindow(run);
+  assert.ok(fs.lstatSync(home.stateFile).isFile());
+  const saved = savedRecord(home);
+  assert.deepEqual([saved.x, saved.y, saved.width, saved.height], [win.outerX, win.outerY, win.width, win.height]);
+}));
 
-test('temporary files that a killed save left behind are removed at the next start, and nothing else', async () => {
-  const home = h.makeHome();
+test('temporary files that a killed save left behind are removed at the next start, and nothing else', () => withHome(async ({ home, start }) => {
   let run;
-  try {
-    writeStateFile(home, stateFileText({ main: record({ width: 1100, height: 700, x: 100, y: 150 }) }));
-    const kept = ['.window-state.json.bak', '.window-state.json.Ab12Cd7', 'notes.Ab12Cd'];
-    for (const name of [...kept, '.window-state.json.Ab12Cd', '.window-state.json.000000']) {
-      fs.writeFileSync(path.join(home.configFolder, name), '{}');
-    }
-    run = await start(home);
-    await windowWhere(run.id, placedAt({ x: 100, y: 150, width: 1100, height: 700 }), 'the restored window');
-    assert.deepEqual(fs.readdirSync(home.configFolder).sort(), ['.window-state.json', ...kept].sort());
-  } finally {
-    if (run) await h.stopApp(run.app, 'SIGKILL');
-    home.remove();
+  writeStateFile(home, stateFileText({ main: record({ width: 1100, height: 700, x: 100, y: 150 }) }));
+  const kept = ['.window-state.json.bak', '.window-state.json.Ab12Cd7', 'notes.Ab12Cd'];
+  for (const name of [...kept, '.window-state.json.Ab12Cd', '.window-state.json.000000']) {
+    fs.writeFileSync(path.join(home.configFolder, name), '{}');
   }
-});
+  run = await onSplash(await start());
+  await windowWhere(run.id, placedAt({ x: 100, y: 150, width: 1100, height: 700 }), 'the restored window');
+  assert.deepEqual(fs.readdirSync(home.configFolder).sort(), ['.window-state.json', ...kept].sort());
+}));
 
 // Every file below that is not the writer's (trailing text is enough, the rest is bad input of
 // every kind) gives the defaults, and at exit it is replaced by a valid file. The keeper writes
@@ -375,24 +334,18 @@ function homeListing(home) {
 
 test('an unreadable file gives the defaults and is replaced at exit; nothing is written outside the configuration folder', async (t) => {
   for (const [name, content] of UNREADABLE_FILES) {
-    await t.test(name, async () => {
-      const home = h.makeHome();
+    await t.test(name, () => withHome(async ({ home, start }) => {
       let run;
-      try {
-        writeStateFile(home, content);
-        const before = homeListing(home);
-        run = await start(home, { env: { MESA_SHADER_CACHE_DISABLE: 'true', QT_DISABLE_SHADER_DISK_CACHE: '1' } });
-        const win = await windowWhere(run.id, isPlain, 'the window');
-        assertDefaultPlacement(win);
-        await closeWindow(run);
-        const saved = savedRecord(home);
-        assert.deepEqual([saved.x, saved.y, saved.width, saved.height], [win.outerX, win.outerY, win.width, win.height]);
-        const added = homeListing(home).filter((p) => !before.includes(p));
-        assert.deepEqual(added, [path.join('data', 'com.oru.desktop'), path.join('run', 'com.oru.desktop-sim')]);
-      } finally {
-        if (run) await h.stopApp(run.app, 'SIGKILL');
-        home.remove();
-      }
-    });
+      writeStateFile(home, content);
+      const before = homeListing(home);
+      run = await onSplash(await start({ env: { MESA_SHADER_CACHE_DISABLE: 'true', QT_DISABLE_SHADER_DISK_CACHE: '1' } }));
+      const win = await windowWhere(run.id, isPlain, 'the window');
+      assertDefaultPlacement(win);
+      await closeWindow(run);
+      const saved = savedRecord(home);
+      assert.deepEqual([saved.x, saved.y, saved.width, saved.height], [win.outerX, win.outerY, win.width, win.height]);
+      const added = homeListing(home).filter((p) => !before.includes(p));
+      assert.deepEqual(added, [path.join('data', 'com.oru.desktop'), path.join('run', 'com.oru.desktop-sim')]);
+    }));
   }
 });

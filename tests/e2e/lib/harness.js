@@ -323,6 +323,11 @@ function programWindows(display) {
   });
 }
 
+// The program's top-level windows, once it shows one.
+function windowsShown(display) {
+  return waitFor(() => { const w = programWindows(display); return w.length ? w : null; }, { what: 'the window' });
+}
+
 function windowInfo(display, id) {
   const out = x(display, 'xwininfo', ['-id', id]);
   const num = (re) => Number(out.match(re)[1]);
@@ -487,13 +492,6 @@ async function stopApp(app, signal = 'SIGTERM') {
   return app.exited;
 }
 
-module.exports = {
-  BIN, SITE_URL, SITE_PORT, OTHER_PORT, sleep, waitFor, freePort, startDisplay, startSite, startSilentPort, makeHome, startApp,
-  mainPage, programLines, programWindows, windowInfo, iconPixelsOfColour, activeWindow, topWindow, stopApp, x,
-};
-Object.assign(module.exports, { devtoolsPages, bareSession, recordWindowTitles, handOverChecker, HAND_OVERS_PER_SECOND, droppedHandOvers });
-module.exports.managedWindow = managedWindow;
-
 // A real mouse click (XTEST) in the middle of the element that `selector` finds in `page` (a
 // puppeteer page of the window `id`, at a device pixel ratio of 1), once the window has the focus
 // and the page has painted. Buttons: 1 left, 3 right, 8 back, 9 forward.
@@ -519,5 +517,50 @@ function windowsTitled(display, title) {
     .filter((m) => m && m[2] === title).map((m) => String(Number(m[1])));
 }
 
-Object.assign(module.exports, { realClick, realKeys, windowsTitled });
-module.exports.startCover = startCover;
+// The site's page at `address` (relative to the site's address) in the main window, once the
+// program has moved on to the site: { app, page, id }, with the window's id.
+async function openSitePage(display, app, address) {
+  const start = await mainPage(app, (u) => u.startsWith(SITE_URL));
+  await start.goto(`${SITE_URL}${address}`);
+  const page = await mainPage(app, (u) => u === `${SITE_URL}${address}`);
+  const [win] = await windowsShown(display);
+  return { app, page, id: win.id };
+}
+
+// One test's run of the program: a fresh home, the demo site serving `pages` when they are
+// given, and the program started in that home with the other options (with `app: false`, the
+// test starts it itself). `body` gets { home, site, app, start }, where `start(options)` starts
+// the program (again) in the same home. Afterwards, also when a start or `body` fails, every
+// program started here is ended with `signal`, the site is stopped and the home removed.
+async function withProgram(display, options, body) {
+  const { pages, app: startAtOnce = true, signal = 'SIGTERM', ...appOptions } = options;
+  const apps = [];
+  const run = {
+    home: makeHome(),
+    site: null,
+    app: null,
+    async start(more = appOptions) {
+      const app = await startApp(display, run.home, more);
+      apps.push(app);
+      return app;
+    },
+  };
+  try {
+    if (pages) run.site = await startSite(pages);
+    if (startAtOnce) run.app = await run.start();
+    await body(run);
+  } finally {
+    for (const app of apps.reverse()) await stopApp(app, signal);
+    await run.site?.stop();
+    run.home.remove();
+  }
+}
+
+module.exports = {
+  BIN, SITE_URL, SITE_PORT, OTHER_PORT, HAND_OVERS_PER_SECOND,
+  sleep, waitFor, freePort, x,
+  startDisplay, startSite, startSilentPort, makeHome, startApp, stopApp, withProgram,
+  mainPage, openSitePage, devtoolsPages, bareSession, programLines, handOverChecker, droppedHandOvers,
+  programWindows, windowsShown, windowInfo, managedWindow, activeWindow, topWindow, windowsTitled, recordWindowTitles,
+  iconPixelsOfColour, startCover, realClick, realKeys,
+};
