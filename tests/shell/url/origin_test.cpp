@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "url/origin.h"
+#include "../support/text_cases.h"
 
 namespace oru::url {
 namespace {
@@ -45,22 +46,18 @@ TEST(Origin, OpaqueOriginsEqualOnlyThemselves) {
 }
 
 TEST(Origin, SerializesAsTheStandardSays) {
-  struct Case {
-    std::string_view input, expected;
-  };
-  const Case cases[] = {
-      {"https://ludora.example:443/x", "https://ludora.example"},
-      {"http://h:8080/", "http://h:8080"},
-      {"ws://h:80/", "ws://h"},
-      {"wss://h:80/", "wss://h:80"},
-      {"ftp://u:p@h/", "ftp://h"},
-      {"http://[::1]:81/", "http://[::1]:81"},
-      {"blob:http://h:88/uuid", "http://h:88"},
-      {"blob:blob:https://h/", "null"},
-      {"file:///x", "null"},
-      {"app://localhost/", "null"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(serialize_origin(origin_of(c.input)), c.expected) << c.input;
+  test_support::expect_each([](std::string_view input) { return serialize_origin(origin_of(input)); }, {
+    {"https://ludora.example:443/x", "https://ludora.example"},
+    {"http://h:8080/", "http://h:8080"},
+    {"ws://h:80/", "ws://h"},
+    {"wss://h:80/", "wss://h:80"},
+    {"ftp://u:p@h/", "ftp://h"},
+    {"http://[::1]:81/", "http://[::1]:81"},
+    {"blob:http://h:88/uuid", "http://h:88"},
+    {"blob:blob:https://h/", "null"},
+    {"file:///x", "null"},
+    {"app://localhost/", "null"},
+  });
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "url/url.h"
+#include "../support/parsed_url.h"
+#include "../support/text_cases.h"
 
 namespace oru::url {
 namespace {
@@ -98,48 +100,36 @@ TEST(Parse, ReadsInvalidUtf8AsReplacementCharacters) {
 }
 
 TEST(Parse, NormalisesHosts) {
-  struct Case {
-    std::string_view input, expected;
-  };
-  const Case cases[] = {
-      {"https://LUDORA.Example:443/", "https://ludora.example/"},
-      {"http://0x7f.1/", "http://127.0.0.1/"},
-      {"http://0177.0.0.00001/", "http://127.0.0.1/"},
-      {"http://4294967295/", "http://255.255.255.255/"},
-      {"http://[0:0:0:0:0:ffff:7f00:1]/", "http://[::ffff:7f00:1]/"},
-      {"http://[::ffff:127.0.0.1]/", "http://[::ffff:7f00:1]/"},
-      {"http://[1:0:0:2:0:0:0:3]/", "http://[1:0:0:2::3]/"},
-      {"http://[1:0:0:2:0:0:3:4]/", "http://[1::2:0:0:3:4]/"},
-      {"http://fa\xC3\x9F.example/", "http://xn--fa-hia.example/"},
-      {"http://xn--a.example/", "http://xn--a.example/"},
-      {"http://exam%70le.org/", "http://example.org/"},
-      {"sc://EXAMPLE.com/", "sc://EXAMPLE.com/"},
-      {"sc://fa\xC3\x9F/", "sc://fa%C3%9F/"},
-      {"file://LOCALHOST/x", "file:///x"},
-      {"file://c:/x", "file:///c:/x"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(parse_to_href(c.input), c.expected) << c.input;
+  test_support::expect_each([](std::string_view input) { return parse_to_href(input); }, {
+    {"https://LUDORA.Example:443/", "https://ludora.example/"},
+    {"http://0x7f.1/", "http://127.0.0.1/"},
+    {"http://0177.0.0.00001/", "http://127.0.0.1/"},
+    {"http://4294967295/", "http://255.255.255.255/"},
+    {"http://[0:0:0:0:0:ffff:7f00:1]/", "http://[::ffff:7f00:1]/"},
+    {"http://[::ffff:127.0.0.1]/", "http://[::ffff:7f00:1]/"},
+    {"http://[1:0:0:2:0:0:0:3]/", "http://[1:0:0:2::3]/"},
+    {"http://[1:0:0:2:0:0:3:4]/", "http://[1::2:0:0:3:4]/"},
+    {"http://fa\xC3\x9F.example/", "http://xn--fa-hia.example/"},
+    {"http://xn--a.example/", "http://xn--a.example/"},
+    {"http://exam%70le.org/", "http://example.org/"},
+    {"sc://EXAMPLE.com/", "sc://EXAMPLE.com/"},
+    {"sc://fa\xC3\x9F/", "sc://fa%C3%9F/"},
+    {"file://LOCALHOST/x", "file:///x"},
+    {"file://c:/x", "file:///c:/x"},
+  });
 }
 
 TEST(PathText, IsTheSerialisedPathBeforeQueryAndFragment) {
-  struct Case {
-    std::string_view input, expected;
-  };
-  const Case cases[] = {
-      {"https://h:8080/a/b?q=/api/#/api/", "/a/b"},
-      {"https://h", "/"},
-      {"mailto:someone@example.org?subject=x", "someone@example.org"},
-      {"blob:https://h/x?y#z", "https://h/x"},
-      {"web+demo:/.//not-a-host/", "/.//not-a-host/"},
-      {"file:///C:/x", "/C:/x"},
-      {"sc:", ""},
-      {"sc://host", ""},
-  };
-  for (const Case& c : cases) {
-    const ParseResult result = parse(c.input);
-    ASSERT_TRUE(result) << c.input;
-    EXPECT_EQ(path_text(*result), c.expected) << c.input;
-  }
+  test_support::expect_each([](std::string_view input) { return path_text(test_support::parsed(input)); }, {
+    {"https://h:8080/a/b?q=/api/#/api/", "/a/b"},
+    {"https://h", "/"},
+    {"mailto:someone@example.org?subject=x", "someone@example.org"},
+    {"blob:https://h/x?y#z", "https://h/x"},
+    {"web+demo:/.//not-a-host/", "/.//not-a-host/"},
+    {"file:///C:/x", "/C:/x"},
+    {"sc:", ""},
+    {"sc://host", ""},
+  });
 }
 
 // Inputs built from the characters that steer the state machine: every one

@@ -1,27 +1,24 @@
 #include <gtest/gtest.h>
 
 #include "url/percent_encoding.h"
+#include "../support/text_cases.h"
 
 namespace oru::url {
 namespace {
 
 TEST(PercentDecode, DecodesOnlyPercentWithTwoHexDigits) {
-  struct Case {
-    std::string_view input, expected;
-  };
-  const Case cases[] = {
-      {"%25%s%1G", "%%s%1G"},
-      {"\xE2\x80\xBD%25%2E", "\xE2\x80\xBD%."},
-      {"%41%4a%4A", "AJJ"},
-      {"%", "%"},
-      {"%4", "%4"},
-      {"a%", "a%"},
-      {"%%41", "%A"},
-      {"%00x", std::string_view("\0x", 2)},
-      {"%ff%FE", "\xFF\xFE"},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(percent_decode(c.input), c.expected) << c.input;
+  test_support::expect_each(percent_decode, {
+    {"%25%s%1G", "%%s%1G"},
+    {"\xE2\x80\xBD%25%2E", "\xE2\x80\xBD%."},
+    {"%41%4a%4A", "AJJ"},
+    {"%", "%"},
+    {"%4", "%4"},
+    {"a%", "a%"},
+    {"%%41", "%A"},
+    {"%00x", std::string_view("\0x", 2)},
+    {"%ff%FE", "\xFF\xFE"},
+    {"", ""},
+  });
 }
 
 TEST(PercentEncode, EncodesUtf8BytesInTheSet) {
