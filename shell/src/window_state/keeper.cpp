@@ -15,36 +15,38 @@ struct Keeper {
 
 // While a page shows an element full screen, the keeper sees the window as the user left it:
 // a page's full screen is not the user's placement, and it is never saved.
+template <typename T>
+std::optional<T> as_the_user_left_it(const shell::WindowRef& w, std::optional<T> now, T shell::Placement::*field) {
+  if (auto before = shell::placement_before_page_full_screen(w)) return (*before).*field;
+  return now;
+}
+
+std::optional<PhysicalSize> physical(const std::optional<shell::Size>& s) {
+  if (!s) return std::nullopt;
+  return PhysicalSize{s->width, s->height};
+}
+
+std::optional<PhysicalPosition> physical(const std::optional<shell::Position>& p) {
+  if (!p) return std::nullopt;
+  return PhysicalPosition{p->x, p->y};
+}
+
 WindowOps window_ops(const shell::AppHandle& app, const shell::WindowRef& w) {
   WindowOps ops;
   ops.label = [w] { return shell::window_label(w); };
-  ops.inner_size = [w]() -> std::optional<PhysicalSize> {
-    auto s = shell::inner_size(w);
-    if (auto before = shell::placement_before_page_full_screen(w)) s = before->inner_size;
-    if (!s) return std::nullopt;
-    return PhysicalSize{s->width, s->height};
+  ops.inner_size = [w] {
+    return physical(as_the_user_left_it(w, shell::inner_size(w), &shell::Placement::inner_size));
   };
-  ops.minimum_inner_size = [w]() -> std::optional<PhysicalSize> {
-    auto s = shell::minimum_inner_size(w);
-    if (!s) return std::nullopt;
-    return PhysicalSize{s->width, s->height};
+  ops.minimum_inner_size = [w] { return physical(shell::minimum_inner_size(w)); };
+  ops.outer_position = [w] {
+    return physical(as_the_user_left_it(w, shell::outer_position(w), &shell::Placement::outer_position));
   };
-  ops.outer_position = [w]() -> std::optional<PhysicalPosition> {
-    auto p = shell::outer_position(w);
-    if (auto before = shell::placement_before_page_full_screen(w)) p = before->outer_position;
-    if (!p) return std::nullopt;
-    return PhysicalPosition{p->x, p->y};
-  };
-  ops.is_maximized = [w]() -> std::optional<bool> {
-    if (auto before = shell::placement_before_page_full_screen(w)) return before->maximized;
-    return shell::is_maximized(w);
-  };
+  ops.is_maximized = [w] { return as_the_user_left_it(w, shell::is_maximized(w), &shell::Placement::maximized); };
   ops.is_minimized = [w] { return shell::is_minimized(w); };
   ops.is_visible = [w] { return shell::is_visible(w); };
   ops.is_decorated = [w] { return shell::is_decorated(w); };
-  ops.is_fullscreen = [w]() -> std::optional<bool> {
-    if (auto before = shell::placement_before_page_full_screen(w)) return before->fullscreen;
-    return shell::is_fullscreen(w);
+  ops.is_fullscreen = [w] {
+    return as_the_user_left_it(w, shell::is_fullscreen(w), &shell::Placement::fullscreen);
   };
   ops.monitors = [app]() -> std::optional<std::vector<Monitor>> {
     std::vector<Monitor> out;
