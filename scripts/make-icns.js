@@ -2,8 +2,7 @@
 // Writes an Apple icon file (.icns) holding the given PNG images, each under the element type of its size.
 // Usage: node scripts/make-icns.js <output.icns> <image.png>...
 "use strict";
-const fs = require("fs");
-const { readRgbaPng } = require("./make-ico.js");
+const { runIconWriter } = require("./icon-images.js");
 
 // Element types that carry PNG data, by the image's width and height in pixels.
 const ELEMENT_TYPE_BY_SIZE = new Map([
@@ -33,19 +32,4 @@ function icnsFile(images) {
   return Buffer.concat([header("icns", length), ...elements]);
 }
 
-function main(args) {
-  if (args.length < 2) {
-    console.error("usage: make-icns.js <output.icns> <image.png>...");
-    return 2;
-  }
-  const [output, ...inputs] = args;
-  fs.writeFileSync(output, icnsFile(inputs.map(readRgbaPng)));
-  return 0;
-}
-
-try {
-  process.exitCode = main(process.argv.slice(2));
-} catch (error) {
-  console.error(`make-icns.js: ${error.message}`);
-  process.exitCode = 1;
-}
+runIconWriter("make-icns.js", "icns", icnsFile);
