@@ -101,6 +101,17 @@ function clickAt(win, point) {
   xdotool('mousemove', '--window', win.id, String(point.x), String(point.y), 'click', '1');
 }
 
+// The program started again in the same home: the site's notifications are `answer` at once,
+// and a request gets that answer without a bar.
+async function answeredAgainAfterRestart(c, answer) {
+  await h.stopApp(c.run.app);
+  c.run = await start(c.home, c.bus);
+  assert.equal(await c.run.page.evaluate(() => Notification.permission), answer);
+  await ask(c.run.page, 'notifications');
+  assert.equal(await answerOf(c.run.page), answer);
+  await noBarFor(c.run.win, SETTLE_MS);
+}
+
 // Runs `body` with a home (`granted`: the site's notifications were allowed before), its bus,
 // a recording notification service (`service`) and one run of the program in `c.run` (a body
 // may replace it); ends them all whatever happens.
@@ -185,19 +196,14 @@ test('the site asks for notifications: the bar, "Allow", the desktop notificatio
       cover.stop();
     }
 
-    await h.stopApp(c.run.app);
-    c.run = await start(home, bus);
-    assert.equal(await c.run.page.evaluate(() => Notification.permission), 'granted');
-    await ask(c.run.page, 'notifications');
-    assert.equal(await answerOf(c.run.page), 'granted');
-    await noBarFor(c.run.win, SETTLE_MS);
+    await answeredAgainAfterRestart(c, 'granted');
     assert.deepEqual(h.programLines(c.run.app.stderr), []);
   });
 });
 
 test('"Block" is remembered; closing the bar or leaving the page answers "not now" for that request only', async () => {
   await withRun({}, async (c) => {
-    const { home, bus } = c;
+    const { home } = c;
     // Closed: denied this time, nothing remembered, the next request asks again.
     await ask(c.run.page, 'notifications');
     clickAt(c.run.win, (await waitForBar(c.run.win)).close);
@@ -224,12 +230,7 @@ test('"Block" is remembered; closing the bar or leaving the page answers "not no
     assert.equal(await answerOf(second), 'denied');
     assert.equal(await second.evaluate(() => Notification.permission), 'denied');
     await rememberedInFile(home, { notifications: 'block' });
-    await h.stopApp(c.run.app);
-    c.run = await start(home, bus);
-    assert.equal(await c.run.page.evaluate(() => Notification.permission), 'denied');
-    await ask(c.run.page, 'notifications');
-    assert.equal(await answerOf(c.run.page), 'denied');
-    await noBarFor(c.run.win, SETTLE_MS);
+    await answeredAgainAfterRestart(c, 'denied');
   });
 });
 
