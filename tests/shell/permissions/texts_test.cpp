@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "permissions/texts.h"
+#include "../support/text_cases.h"
 
 namespace oru::permissions {
 namespace {
 
-url::Url address(const char* text) { return *url::parse(text); }
+url::Url address(std::string_view text) { return *url::parse(text); }
 
 TEST(LanguageForTag, TheSplashPagesRule) {
   const struct {
@@ -20,16 +21,12 @@ TEST(LanguageForTag, TheSplashPagesRule) {
 }
 
 TEST(OriginForPeople, UnicodeHostWithItsAsciiFormWhereTheyDiffer) {
-  const struct {
-    const char* origin;
-    const char* shown;
-  } cases[] = {
-      {"https://ludora.example", "https://ludora.example"},
-      {"http://127.0.0.1:8280", "http://127.0.0.1:8280"},
-      {"https://xn--80ahunkp.xn--p1ai", "https://лудора.рф (xn--80ahunkp.xn--p1ai)"},
-      {"https://[::1]:8443", "https://[::1]:8443"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(origin_for_people(address(c.origin)), c.shown) << c.origin;
+  test_support::expect_each([](std::string_view origin) { return origin_for_people(address(origin)); }, {
+    {"https://ludora.example", "https://ludora.example"},
+    {"http://127.0.0.1:8280", "http://127.0.0.1:8280"},
+    {"https://xn--80ahunkp.xn--p1ai", "https://лудора.рф (xn--80ahunkp.xn--p1ai)"},
+    {"https://[::1]:8443", "https://[::1]:8443"},
+  });
 }
 
 TEST(BarTexts, EachKindInBothLanguages) {

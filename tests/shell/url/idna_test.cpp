@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "url/idna.h"
+#include "../support/text_cases.h"
 
 namespace oru::url {
 namespace {
@@ -69,15 +70,11 @@ TEST(Uts46ToAscii, PiecewiseConversionMatchesWholeConversion) {
 }  // namespace oru::url
 
 TEST(DomainToUnicode, ShowsPunycodeLabelsInTheirUnicodeForm) {
-  const struct {
-    const char* ascii;
-    const char* unicode;
-  } cases[] = {
-      {"example.com", "example.com"},
-      {"xn--80akrpa.com", "\xD0\xB0\xD0\xBF\xD0\xBF\xD0\xBB\xD0\xB5.com"},  // аппле.com
-      {"xn--d1acpjx3f.xn--p1ai", "\xD1\x8F\xD0\xBD\xD0\xB4\xD0\xB5\xD0\xBA\xD1\x81.\xD1\x80\xD1\x84"},  // яндекс.рф
-      {"xn--zz.com", "xn--zz.com"},  // not valid Punycode: shown as it is
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(oru::url::domain_to_unicode(c.ascii), c.unicode) << c.ascii;
+  oru::test_support::expect_each(oru::url::domain_to_unicode, {
+    {"example.com", "example.com"},
+    {"xn--80akrpa.com", "\xD0\xB0\xD0\xBF\xD0\xBF\xD0\xBB\xD0\xB5.com"},  // аппле.com
+    {"xn--d1acpjx3f.xn--p1ai", "\xD1\x8F\xD0\xBD\xD0\xB4\xD0\xB5\xD0\xBA\xD1\x81.\xD1\x80\xD1\x84"},  // яндекс.рф
+    {"xn--zz.com", "xn--zz.com"},  // not valid Punycode: shown as it is
+    {"", ""},
+  });
 }
