@@ -17,6 +17,7 @@ PermissionAnswer decide_permission(PermissionKind kind, LinkClass requester, boo
     case PermissionKind::Geolocation:
     case PermissionKind::Notifications:
     case PermissionKind::ScreenCapture:
+    case PermissionKind::ClipboardRead:
     case PermissionKind::Other: break;
   }
   return PermissionAnswer::NoDecision;

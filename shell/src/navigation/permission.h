@@ -15,6 +15,7 @@ enum class PermissionKind {
   Notifications,
   ScreenCapture,
   MouseLock,
+  ClipboardRead,  // the page reads what the clipboard holds (navigator.clipboard.readText, read)
   Other,
 };
 

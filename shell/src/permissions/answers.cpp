@@ -1,5 +1,6 @@
 #include "permissions/answers.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
@@ -11,17 +12,23 @@
 namespace oru::permissions {
 namespace {
 
+constexpr AskableKind kKinds[] = {AskableKind::Notifications, AskableKind::Geolocation, AskableKind::ClipboardRead};
+
 constexpr std::string_view kind_name(AskableKind kind) {
   switch (kind) {
     case AskableKind::Notifications: return "notifications";
     case AskableKind::Geolocation: return "geolocation";
+    case AskableKind::ClipboardRead: return "clipboard-read";
   }
   return "";
 }
 
-std::optional<AskableKind> kind_named(std::string_view name) {
-  for (AskableKind kind : {AskableKind::Notifications, AskableKind::Geolocation})
-    if (kind_name(kind) == name) return kind;
+// The first version of the file that holds answers of `kind`.
+constexpr int first_version(AskableKind kind) { return kind == AskableKind::ClipboardRead ? 2 : 1; }
+
+std::optional<AskableKind> kind_named(std::string_view name, int version) {
+  for (AskableKind kind : kKinds)
+    if (kind_name(kind) == name && first_version(kind) <= version) return kind;
   return std::nullopt;
 }
 
@@ -69,7 +76,9 @@ Remembered remembered(const AnswerMap& answers, const AnswerKey& key) {
 }
 
 std::string encode_answers(const AnswerMap& answers) {
-  std::string out = "{\n  \"version\": " + std::to_string(kAnswerFileVersion) + ",\n  \"origins\": {";
+  int version = kOldestAnswerFileVersion;
+  for (const auto& entry : answers) version = std::max(version, first_version(entry.first.kind));
+  std::string out = "{\n  \"version\": " + std::to_string(version) + ",\n  \"origins\": {";
   const std::string* open_origin = nullptr;
   for (const auto& [key, answer] : answers) {
     if (!open_origin || *open_origin != key.origin) {
@@ -96,14 +105,15 @@ std::optional<AnswerMap> decode_answers(std::string_view text) {
   if (document.is_discarded() || check.repeated || !document.is_object() || document.size() != 2) return std::nullopt;
   const auto version = document.find("version");
   const auto origins = document.find("origins");
-  if (version == document.end() || !version->is_number_unsigned() || *version != kAnswerFileVersion ||
-      origins == document.end() || !origins->is_object())
+  if (version == document.end() || !version->is_number_unsigned() || *version < kOldestAnswerFileVersion ||
+      *version > kAnswerFileVersion || origins == document.end() || !origins->is_object())
     return std::nullopt;
+  const int file_version = version->get<int>();
   AnswerMap answers;
   for (const auto& [origin, kinds] : origins->items()) {
     if (!is_canonical_origin(origin) || !kinds.is_object() || kinds.empty()) return std::nullopt;
     for (const auto& [name, value] : kinds.items()) {
-      const auto kind = kind_named(name);
+      const auto kind = kind_named(name, file_version);
       const auto answer = value.is_string() ? answer_named(value.get_ref<const std::string&>()) : std::nullopt;
       if (!kind || !answer) return std::nullopt;
       answers.emplace(AnswerKey{origin, *kind}, *answer);

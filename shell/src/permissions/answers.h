@@ -18,7 +18,9 @@ namespace oru::permissions {
 inline constexpr std::string_view kAnswerFileName = "site-permissions.json";
 // The file holds a handful of entries; anything much larger is not ours.
 inline constexpr std::size_t kMaxAnswerFileBytes = 64 * 1024;
-inline constexpr int kAnswerFileVersion = 1;
+// Version 1 knows notifications and geolocation; version 2 adds clipboard reading.
+inline constexpr int kOldestAnswerFileVersion = 1;
+inline constexpr int kAnswerFileVersion = 2;
 
 enum class Answer { Allow, Block };
 
@@ -34,22 +36,24 @@ Remembered remembered(const AnswerMap& answers, const AnswerKey& key);
 
 // The file's text, exactly:
 //   {
-//     "version": 1,
+//     "version": 2,
 //     "origins": {
 //       "https://host": {
 //         "notifications": "allow",
-//         "geolocation": "block"
+//         "geolocation": "block",
+//         "clipboard-read": "allow"
 //       }
 //     }
 //   }
 // origins in ascending order, then kinds in the order above, two spaces per level, one final line break; with no
-// answers the origins object is written as {}.
+// answers the origins object is written as {}. The version is the oldest that knows every kind written, so that a
+// file without clipboard answers stays readable by a program that knows version 1 only.
 std::string encode_answers(const AnswerMap& answers);
 
-// Reads the text strictly: exactly the members "version" (1) and "origins"; each origin a
+// Reads the text strictly: exactly the members "version" (1 or 2) and "origins"; each origin a
 // canonical http or https origin with at least one kind; kinds "notifications" and
-// "geolocation", answers "allow" and "block"; no repeated name anywhere; nothing but white
-// space after the object. Anything else gives no map at all.
+// "geolocation", from version 2 also "clipboard-read"; answers "allow" and "block"; no repeated
+// name anywhere; nothing but white space after the object. Anything else gives no map at all.
 std::optional<AnswerMap> decode_answers(std::string_view text);
 
 // The answers in `file`; empty when it is missing, unreadable, not a regular file (nor a link to

@@ -7,8 +7,9 @@
 
 namespace oru::permissions {
 
-// The kinds a person can be asked for; their answers are remembered per origin.
-enum class AskableKind { Notifications, Geolocation };
+// The kinds a person can be asked for; their answers are remembered per origin. A clipboard read
+// is asked for by the top-level document alone (the window shell hears of no other).
+enum class AskableKind { Notifications, Geolocation, ClipboardRead };
 
 // What the person answered before for an origin and kind, if anything.
 enum class Remembered { Nothing, Allow, Block };

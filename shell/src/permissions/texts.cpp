@@ -30,6 +30,9 @@ BarTexts bar_texts(Language language, AskableKind kind, const url::Url& origin) 
     case AskableKind::Geolocation:
       texts.message = who + (ru ? " хочет знать, где вы находитесь" : " wants to know your location");
       break;
+    case AskableKind::ClipboardRead:
+      texts.message = who + (ru ? " хочет читать ваш буфер обмена" : " wants to read your clipboard");
+      break;
   }
   texts.allow = ru ? "Разрешить" : "Allow";
   texts.block = ru ? "Блокировать" : "Block";

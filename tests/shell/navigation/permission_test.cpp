@@ -13,7 +13,7 @@ using test_support::parsed;
 using enum PermissionAnswer;
 
 constexpr const char* kKindNames[] = {"microphone", "camera", "microphone and camera", "geolocation",
-                                      "notifications", "screen capture", "mouse lock", "other"};
+                                      "notifications", "screen capture", "mouse lock", "clipboard read", "other"};
 
 struct Case {
   PermissionKind kind;
@@ -35,6 +35,7 @@ const Case kCases[] = {
     {PermissionKind::Geolocation, NoDecision, NoDecision, NoDecision, NoDecision, NoDecision},
     {PermissionKind::Notifications, NoDecision, NoDecision, NoDecision, NoDecision, NoDecision},
     {PermissionKind::ScreenCapture, NoDecision, NoDecision, NoDecision, NoDecision, NoDecision},
+    {PermissionKind::ClipboardRead, NoDecision, NoDecision, NoDecision, NoDecision, NoDecision},
     {PermissionKind::Other, NoDecision, NoDecision, NoDecision, NoDecision, NoDecision},
 };
 

@@ -36,13 +36,50 @@ constexpr const char* kTwoOriginsText =
     "  }\n"
     "}\n";
 
+// With a clipboard answer the file needs version 2; every kind of an origin in its fixed order.
+const AnswerMap kWithClipboard = {
+    {{kLocalSite, AskableKind::ClipboardRead}, Answer::Block},
+    {{kSite, AskableKind::ClipboardRead}, Answer::Allow},
+    {{kSite, AskableKind::Notifications}, Answer::Block},
+    {{kSite, AskableKind::Geolocation}, Answer::Allow},
+};
+
+constexpr const char* kWithClipboardText =
+    "{\n"
+    "  \"version\": 2,\n"
+    "  \"origins\": {\n"
+    "    \"http://127.0.0.1:8280\": {\n"
+    "      \"clipboard-read\": \"block\"\n"
+    "    },\n"
+    "    \"https://ludora.example\": {\n"
+    "      \"notifications\": \"block\",\n"
+    "      \"geolocation\": \"allow\",\n"
+    "      \"clipboard-read\": \"allow\"\n"
+    "    }\n"
+    "  }\n"
+    "}\n";
+
 TEST(AnswerFile, ExactLayout) {
   EXPECT_EQ(encode_answers({}), "{\n  \"version\": 1,\n  \"origins\": {}\n}\n");
+  // Without clipboard answers the file stays at version 1, which a program that knows no more reads.
   EXPECT_EQ(encode_answers(kTwoOrigins), kTwoOriginsText);
+  EXPECT_EQ(encode_answers(kWithClipboard), kWithClipboardText);
+}
+
+TEST(AnswerFile, ReadsBothVersions) {
+  EXPECT_EQ(decode_answers(kTwoOriginsText), kTwoOrigins);
+  EXPECT_EQ(decode_answers(kWithClipboardText), kWithClipboard);
+  // Version 2 holds the older kinds alone as well.
+  const auto older_kinds = decode_answers(R"({"version": 2, "origins": {"https://ludora.example": {"notifications": "allow"}}})");
+  ASSERT_TRUE(older_kinds);
+  EXPECT_EQ(remembered(*older_kinds, {kSite, AskableKind::Notifications}), Remembered::Allow);
+  const auto empty = decode_answers(R"({"version": 2, "origins": {}})");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
 }
 
 TEST(AnswerFile, ReadsWhatItWrites) {
-  for (const AnswerMap& answers : {AnswerMap{}, kTwoOrigins}) {
+  for (const AnswerMap& answers : {AnswerMap{}, kTwoOrigins, kWithClipboard}) {
     const auto decoded = decode_answers(encode_answers(answers));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, answers);
@@ -68,7 +105,14 @@ TEST(AnswerFile, RefusesEverythingElse) {
       "\xEF\xBB\xBF{\"version\": 1, \"origins\": {}}",  // a byte-order mark is no white space
       R"({"version": 1})",
       R"({"origins": {}})",
-      R"({"version": 2, "origins": {}})",
+      R"({"version": 3, "origins": {}})",
+      R"({"version": 0, "origins": {}})",
+      R"({"version": 2.0, "origins": {}})",
+      // Version 1 knows no clipboard answers.
+      R"({"version": 1, "origins": {"https://a.example": {"clipboard-read": "allow"}}})",
+      R"({"version": 2, "origins": {"https://a.example": {"clipboard": "allow"}}})",
+      R"({"version": 2, "origins": {"https://a.example": {"clipboard-read": "ask"}}})",
+      R"({"version": 2, "origins": {"https://a.example": {"clipboard-read": "allow", "clipboard-read": "allow"}}})",
       R"({"version": 1.0, "origins": {}})",
       R"({"version": "1", "origins": {}})",
       R"({"version": -1, "origins": {}})",

@@ -8,6 +8,7 @@ namespace {
 using navigation::LinkClass;
 constexpr auto N = AskableKind::Notifications;
 constexpr auto G = AskableKind::Geolocation;
+constexpr auto C = AskableKind::ClipboardRead;
 constexpr std::optional<AskableKind> kNever;
 
 struct Case {
@@ -27,6 +28,9 @@ TEST(AnswerUndecided, Table) {
       {G, LinkClass::Site, true, Remembered::Nothing, Outcome::Ask},
       {G, LinkClass::Site, true, Remembered::Allow, Outcome::Allow},
       {G, LinkClass::Site, true, Remembered::Block, Outcome::Deny},
+      {C, LinkClass::Site, true, Remembered::Nothing, Outcome::Ask},
+      {C, LinkClass::Site, true, Remembered::Allow, Outcome::Allow},
+      {C, LinkClass::Site, true, Remembered::Block, Outcome::Deny},
       // A kind that is never asked stays denied, whatever was remembered.
       {kNever, LinkClass::Site, true, Remembered::Nothing, Outcome::Deny},
       {kNever, LinkClass::Site, true, Remembered::Allow, Outcome::Deny},
@@ -37,10 +41,18 @@ TEST(AnswerUndecided, Table) {
       {N, LinkClass::External, true, Remembered::Nothing, Outcome::Deny},
       {N, LinkClass::External, true, Remembered::Allow, Outcome::Deny},
       {G, LinkClass::Blocked, true, Remembered::Nothing, Outcome::Deny},
+      {C, LinkClass::Local, false, Remembered::Nothing, Outcome::Deny},
+      {C, LinkClass::Local, false, Remembered::Allow, Outcome::Deny},
+      {C, LinkClass::External, true, Remembered::Nothing, Outcome::Deny},
+      {C, LinkClass::External, true, Remembered::Allow, Outcome::Deny},
+      {C, LinkClass::Blocked, true, Remembered::Nothing, Outcome::Deny},
       {N, LinkClass::Blocked, false, Remembered::Allow, Outcome::Deny},
       // A site frame inside a page that is not the site's.
       {N, LinkClass::Site, false, Remembered::Nothing, Outcome::Deny},
       {G, LinkClass::Site, false, Remembered::Allow, Outcome::Deny},
+      // A site document that is still shown while the window loads a page of another origin.
+      {C, LinkClass::Site, false, Remembered::Nothing, Outcome::Deny},
+      {C, LinkClass::Site, false, Remembered::Allow, Outcome::Deny},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(answer_undecided(c.kind, c.requester, c.top_level_is_site, c.remembered), c.outcome)

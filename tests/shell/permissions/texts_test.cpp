@@ -44,6 +44,10 @@ TEST(BarTexts, EachKindInBothLanguages) {
        {"https://ludora.example wants to show notifications", "Allow", "Block", "Not now"}},
       {Language::English, AskableKind::Geolocation,
        {"https://ludora.example wants to know your location", "Allow", "Block", "Not now"}},
+      {Language::Russian, AskableKind::ClipboardRead,
+       {"https://ludora.example хочет читать ваш буфер обмена", "Разрешить", "Блокировать", "Не сейчас"}},
+      {Language::English, AskableKind::ClipboardRead,
+       {"https://ludora.example wants to read your clipboard", "Allow", "Block", "Not now"}},
   };
   for (const auto& c : cases) {
     const BarTexts texts = bar_texts(c.language, c.kind, site);
