@@ -20,13 +20,18 @@ std::optional<AskableKind> askable(shell::PermissionKind kind) {
   switch (kind) {
     case shell::PermissionKind::Notifications: return AskableKind::Notifications;
     case shell::PermissionKind::Geolocation: return AskableKind::Geolocation;
+    case shell::PermissionKind::ClipboardRead: return AskableKind::ClipboardRead;
     default: return std::nullopt;
   }
 }
 
 shell::PermissionKind engine_kind(AskableKind kind) {
-  return kind == AskableKind::Notifications ? shell::PermissionKind::Notifications
-                                            : shell::PermissionKind::Geolocation;
+  switch (kind) {
+    case AskableKind::Notifications: return shell::PermissionKind::Notifications;
+    case AskableKind::Geolocation: return shell::PermissionKind::Geolocation;
+    case AskableKind::ClipboardRead: return shell::PermissionKind::ClipboardRead;
+  }
+  return shell::PermissionKind::Other;
 }
 
 void tell_engine(const shell::WebViewRef& webview, const AnswerKey& key, shell::PermissionState state) {

@@ -21,9 +21,8 @@ using nlohmann::json;
 // no page script can reach it, and pages that are not local see no transport at all. Local
 // pages get `__LUDORA__` in their own world, which talks to the bridge's world through DOM
 // events on the document (both worlds share the document, never their scripts).
-// The world is the bridge's alone: other scripts of the program run in the engine's
-// ApplicationWorld or UserWorld and never see the transport either.
-constexpr quint32 kBridgeWorld = QWebEngineScript::UserWorld + 1;
+// The world (kBridgeWorld) is the bridge's alone: other scripts of the program run in other
+// worlds and never see the transport either.
 
 // Both halves run only in a local top-level document (%1 and %2: the local scheme and host). The
 // engine does not even start them elsewhere (the metadata block), so that site pages carry none
@@ -242,7 +241,9 @@ class Bridge : public QObject {
   QString document_;  // the mark of the document that attached last: the committed one
 };
 
-QWebEngineScript document_script(const QString& name, quint32 world, const QString& source) {
+}  // namespace
+
+QWebEngineScript top_level_document_script(const QString& name, quint32 world, const QString& source) {
   QWebEngineScript script;
   script.setName(name);
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
@@ -252,16 +253,14 @@ QWebEngineScript document_script(const QString& name, quint32 world, const QStri
   return script;
 }
 
-}  // namespace
-
 void attach_bridge(const AppHandle& app, ShellWindow* window) {
   ShellPage* page = window->page();
   auto* channel = new QWebChannel(page);
   channel->registerObject(QStringLiteral("shell"), new Bridge(app, window));
   page->setWebChannel(channel, kBridgeWorld);
-  page->scripts().insert(document_script(QStringLiteral("ludora-bridge"), kBridgeWorld, bridge_relay_script()));
+  page->scripts().insert(top_level_document_script(QStringLiteral("ludora-bridge"), kBridgeWorld, bridge_relay_script()));
   page->scripts().insert(
-      document_script(QStringLiteral("ludora-interface"), QWebEngineScript::MainWorld, page_interface_script()));
+      top_level_document_script(QStringLiteral("ludora-interface"), QWebEngineScript::MainWorld, page_interface_script()));
 }
 
 }  // namespace oru::shell

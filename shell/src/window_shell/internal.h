@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QThreadPool>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QFrame>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <map>
+#include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "window_behaviour/full_screen.h"
@@ -39,6 +42,15 @@ struct WindowSlot {
 };
 
 class SchemeHandler;
+class ClipboardReads;
+
+// The program's own script worlds. The engine gives the bridge's world the channel transport; no
+// page script reaches either of them, and the two never see each other's scripts.
+inline constexpr quint32 kBridgeWorld = QWebEngineScript::UserWorld + 1;
+inline constexpr quint32 kClipboardWorld = QWebEngineScript::UserWorld + 2;
+
+// A script of the program's that runs as each top-level document is created, in `world`.
+QWebEngineScript top_level_document_script(const QString& name, quint32 world, const QString& source);
 
 struct AppState {
   // The loop's own objects are gone after the exit event; a build that failed leaves ui_context.
@@ -83,6 +95,11 @@ class ShellPage : public QWebEnginePage {
   // Back (step -1) or forward (+1) in the history, where the navigation decision lets it go.
   void move_in_history(int step);
   const WebViewHandlers& handlers() const { return *handlers_; }
+  ClipboardReads* clipboard_reads() const { return clipboard_reads_; }
+  // The program's answer to a permission request: the state it gets at once, or none when the
+  // program answers later through set_permission_state (undecided_permission has it).
+  std::optional<PermissionState> decide_permission(PermissionKind kind, const std::optional<url::Url>& requester,
+                                                   const std::optional<url::Url>& top_level);
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
@@ -90,8 +107,9 @@ class ShellPage : public QWebEnginePage {
   // The file chooser starts in the user's home folder, not in the process's working folder.
   QStringList chooseFiles(FileSelectionMode mode, const QStringList& old_files,
                           const QStringList& accepted_mime_types) override;
-  // A page's console is the page's business, not the program's standard error.
-  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+  // A page's console is the page's business, not the program's standard error; only the
+  // questions of the program's clipboard script are taken from it.
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override;
 
  private:
   // True where the engine may go on; every other action stops what the engine asked for.
@@ -107,6 +125,32 @@ class ShellPage : public QWebEnginePage {
   const std::shared_ptr<const WebViewHandlers> handlers_;
   QUrl top_level_address_;
   QUrl last_page_;  // what LoadPreviousPageAgain loads: the last shown address the decision kept
+  ClipboardReads* clipboard_reads_ = nullptr;
+};
+
+// Reading the clipboard (navigator.clipboard.readText and read). This engine asks nobody: it
+// grants a read while the page's settings JavascriptCanAccessClipboard and JavascriptCanPaste are
+// both on and refuses it otherwise. A script of the program's in each top-level document asks
+// the program when a read is refused; the program's answer turns JavascriptCanPaste on for that
+// document and lets the read go on, or lets the refusal through (clipboard_read.cpp).
+class ClipboardReads : public QObject {
+ public:
+  explicit ClipboardReads(ShellPage* page);
+  // A console message of the page: true when it was the clipboard script's question.
+  bool take_question(const QString& message);
+  // The program's answer for `origin` (ASCII serialisation): settles the reads of that origin
+  // that wait for one.
+  void settle(const std::string& origin, PermissionState state);
+
+ private:
+  void loading_changed(const QWebEngineLoadingInfo& info);
+  void allow_paste(bool allowed);
+  void answer(const std::set<QString>& documents, bool allowed);
+
+  ShellPage* page_;
+  const QString question_mark_;  // begins every question; known to the program's isolated world only
+  std::map<std::string, std::set<QString>> waiting_;  // the asking documents by origin
+  std::optional<QUrl> loading_;  // the address of a top-level load in progress
 };
 
 // Who holds the window in full screen, the user or a page, carried out on one window.

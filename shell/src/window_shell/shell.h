@@ -160,7 +160,9 @@ struct WindowBuilder {
 
 // What the engine tells pages about one origin's permission, until the process ends. Setting
 // it settles every request of that origin and kind that waits for an answer. DeniedThisTime
-// denies those and leaves the next request to be asked again.
+// denies those and leaves the next request to be asked again. A clipboard read is the
+// exception: the state settles the waiting reads alone, and each new document's first refused
+// read is asked about again (the program answers at once from what it remembers).
 enum class PermissionState { Granted, Denied, DeniedThisTime };
 bool set_permission_state(const WebViewRef& webview, const url::Url& origin, PermissionKind kind,
                           PermissionState state);

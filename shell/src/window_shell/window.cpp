@@ -53,6 +53,7 @@ std::optional<QWebEnginePage::Feature> feature_of(PermissionKind kind) {
     case PermissionKind::Notifications: return QWebEnginePage::Notifications;
     case PermissionKind::MouseLock: return QWebEnginePage::MouseLock;
     case PermissionKind::ScreenCapture:
+    case PermissionKind::ClipboardRead:  // no engine request: see ClipboardReads
     case PermissionKind::Other: break;
   }
   return std::nullopt;
@@ -196,6 +197,7 @@ ShellPage::ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared
           [this](const QString& title) { handlers_->title_changed(webview_, title.toStdString()); });
   connect(this, &QWebEnginePage::featurePermissionRequested, this, &ShellPage::answer_permission);
   connect(this, &QWebEnginePage::loadingChanged, this, &ShellPage::loading_changed);
+  clipboard_reads_ = new ClipboardReads(this);
 }
 
 bool ShellPage::acceptNavigationRequest(const QUrl& address, NavigationType, bool is_main_frame) {
@@ -242,18 +244,26 @@ bool ShellPage::carry_out(const navigation::Action& action) {
   return false;
 }
 
-void ShellPage::answer_permission(const QUrl& requester, Feature feature) {
-  const auto requester_address = parse_engine_url(requester);
-  const auto top_level = parse_engine_url(top_level_address_);
-  const PermissionAnswer answer = handlers_->permission(kind_of(feature), requester_address, top_level);
-  if (answer == PermissionAnswer::NoDecision && handlers_->undecided_permission && requester_address) {
-    handlers_->undecided_permission(webview_, kind_of(feature), *requester_address, top_level);
-    return;
+std::optional<PermissionState> ShellPage::decide_permission(PermissionKind kind, const std::optional<url::Url>& requester,
+                                                          const std::optional<url::Url>& top_level) {
+  const PermissionAnswer answer = handlers_->permission(kind, requester, top_level);
+  if (answer == PermissionAnswer::NoDecision && handlers_->undecided_permission && requester) {
+    handlers_->undecided_permission(webview_, kind, *requester, top_level);
+    return std::nullopt;
   }
   // "No decision" would leave the engine's default, but this engine has none: a request left
-  // unanswered stays pending for good. Until the program asks the user, it is a denial.
-  setFeaturePermission(requester, feature,
-                       answer == PermissionAnswer::Allow ? PermissionGrantedByUser : PermissionDeniedByUser);
+  // unanswered stays pending for good. Without the program's asking, it is a denial.
+  return answer == PermissionAnswer::Allow ? PermissionState::Granted : PermissionState::Denied;
+}
+
+void ShellPage::answer_permission(const QUrl& requester, Feature feature) {
+  if (const auto state = decide_permission(kind_of(feature), parse_engine_url(requester), parse_engine_url(top_level_address_)))
+    setFeaturePermission(requester, feature,
+                         *state == PermissionState::Granted ? PermissionGrantedByUser : PermissionDeniedByUser);
+}
+
+void ShellPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) {
+  clipboard_reads_->take_question(message);
 }
 
 // --- Window -------------------------------------------------------------------------------
@@ -501,8 +511,13 @@ void apply_notification_states(AppState& state) {
 bool set_permission_state(const WebViewRef& webview, const url::Url& origin, PermissionKind kind,
                           PermissionState state) {
   ShellWindow* win = live(webview.slot);
+  if (!win) return false;
+  if (kind == PermissionKind::ClipboardRead) {
+    win->page()->clipboard_reads()->settle(url::serialize_origin(url::origin(origin)), state);
+    return true;
+  }
   const auto feature = feature_of(kind);
-  if (!win || !feature) return false;
+  if (!feature) return false;
   const QUrl address(QString::fromStdString(url::href(origin)));
   if (kind != PermissionKind::Notifications) {
     apply_permission_state(win->page(), address, *feature, state);

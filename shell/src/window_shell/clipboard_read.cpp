@@ -1,0 +1,171 @@
+// Reading the clipboard through the permission prompt. The engine refuses a read unless
+// JavascriptCanPaste is on, and tells nobody: the page's own world gets a wrapper around
+// navigator.clipboard.readText and read that, on that refusal, asks a script of ours in a world of
+// its own, which asks the program in a console message that only it can write (it begins with a
+// mark that no page script knows). The program's answer turns JavascriptCanPaste on for the
+// document and lets the read go on, or lets the refusal through.
+//
+// What a page script can do to the wrapper gains it nothing: whatever it sends is asked for the
+// document's own origin, and a read succeeds only where the setting, which the program alone
+// sets, is on. A frame has neither script, so a frame never makes a bar appear.
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+#include "url/origin.h"
+#include "window_shell/internal.h"
+
+namespace oru::shell {
+
+namespace {
+
+// Both scripts run in top-level documents only; the two worlds share the document and its
+// events, never their scripts.
+constexpr const char* kEvents = R"js((function () {
+'use strict';
+if (window !== window.top) return;
+const ASK_EVENT = 'ludora-clipboard-ask', ANSWER_EVENT = 'ludora-clipboard-answer';
+)js";
+
+// The page's world. The reads of one document share one question; only the engine's own
+// refusal is asked about (a document without the focus, or one that a permissions policy
+// forbids reading, would be refused again).
+constexpr const char* kPageWrapper = R"js(
+if (typeof Clipboard !== 'function') return;
+const REFUSAL = 'Read permission denied.';
+let answered = null, settle = null;
+document.addEventListener(ANSWER_EVENT, function (event) {
+  if (!settle) return;
+  const done = settle;
+  answered = settle = null;
+  done(event.detail === 'allow');
+});
+function ask() {
+  if (!answered) {
+    answered = new Promise(function (resolve) { settle = resolve; });
+    document.dispatchEvent(new CustomEvent(ASK_EVENT));
+  }
+  return answered;
+}
+for (const name of ['readText', 'read']) {
+  const read = Clipboard.prototype[name];
+  if (typeof read !== 'function') continue;
+  const askFirst = {
+    [name]: function () {
+      const clipboard = this, args = arguments;
+      return read.apply(clipboard, args).catch(function (refusal) {
+        if (!(refusal instanceof DOMException) || refusal.name !== 'NotAllowedError' || refusal.message !== REFUSAL)
+          throw refusal;
+        return ask().then(function (allowed) {
+          if (!allowed) throw refusal;
+          return read.apply(clipboard, args);
+        });
+      });
+    }
+  }[name];
+  Object.defineProperty(Clipboard.prototype, name, { value: askFirst, writable: true, enumerable: true, configurable: true });
+}
+})();
+)js";
+
+// The program's world (%1: the question's mark). One question at a time per document; the
+// program answers through clipboardAnswered, with the document's id.
+constexpr const char* kAsker = R"js(
+const QUESTION = '%1';
+const documentId = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(16).padStart(8, '0')).join('');
+let asking = false;
+document.addEventListener(ASK_EVENT, function () {
+  if (asking) return;
+  asking = true;
+  console.info(QUESTION + ' ' + documentId + ' ' + location.origin);
+});
+window.clipboardAnswered = function (id, allowed) {
+  if (id !== documentId || !asking) return;
+  asking = false;
+  document.dispatchEvent(new CustomEvent(ANSWER_EVENT, { detail: allowed ? 'allow' : 'deny' }));
+};
+})();
+)js";
+
+QString random_mark() {
+  quint32 bits[4];
+  QRandomGenerator::system()->fillRange(bits);
+  QString mark = QStringLiteral("ludora-clipboard-question-");
+  for (quint32 part : bits) mark += QString::number(part, 16).rightJustified(8, '0');
+  return mark;
+}
+
+}  // namespace
+
+ClipboardReads::ClipboardReads(ShellPage* page) : QObject(page), page_(page), question_mark_(random_mark()) {
+  page->scripts().insert(top_level_document_script(QStringLiteral("ludora-clipboard-wrapper"),
+                                                   QWebEngineScript::MainWorld,
+                                                   QString::fromUtf8(kEvents) + QString::fromUtf8(kPageWrapper)));
+  page->scripts().insert(top_level_document_script(QStringLiteral("ludora-clipboard-asker"), kClipboardWorld,
+                                                   QString::fromUtf8(kEvents) + QString::fromUtf8(kAsker).arg(question_mark_)));
+  connect(page, &QWebEnginePage::loadingChanged, this, &ClipboardReads::loading_changed);
+}
+
+bool ClipboardReads::take_question(const QString& message) {
+  if (!message.startsWith(question_mark_ + ' ')) return false;
+  static const QRegularExpression kQuestion(QStringLiteral("^([0-9a-f]{32}) (\\S+)$"));
+  const QRegularExpressionMatch parts = kQuestion.match(QStringView(message).mid(question_mark_.size() + 1));
+  if (!parts.hasMatch()) return true;
+  const QString document = parts.captured(1);
+  const url::ParseResult requester = url::parse(parts.captured(2).toStdString());
+  if (!requester) {
+    // An opaque origin ("null"): nobody the program could ask about.
+    answer({document}, false);
+    return true;
+  }
+  const std::string origin = url::serialize_origin(url::origin(*requester));
+  if (!waiting_[origin].insert(document).second) return true;
+  // While a top-level load is under way, the document that asks may be about to go: the
+  // program decides over the page that is coming.
+  const auto top_level = parse_engine_url(loading_ ? *loading_ : page_->top_level_address());
+  if (const auto state = page_->decide_permission(PermissionKind::ClipboardRead, *requester, top_level))
+    settle(origin, *state);
+  return true;
+}
+
+void ClipboardReads::settle(const std::string& origin, PermissionState state) {
+  if (state == PermissionState::Denied) allow_paste(false);
+  const auto found = waiting_.find(origin);
+  if (found == waiting_.end()) return;
+  const std::set<QString> documents = std::move(found->second);
+  waiting_.erase(found);
+  // The asking documents are the committed one, or one of that origin's during a load of the
+  // same origin: the setting stays on until the next top-level load starts.
+  if (state == PermissionState::Granted) allow_paste(true);
+  answer(documents, state == PermissionState::Granted);
+}
+
+void ClipboardReads::loading_changed(const QWebEngineLoadingInfo& info) {
+  if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+    loading_.reset();
+    return;
+  }
+  loading_ = info.url();
+  allow_paste(false);
+  // The reads of the page that is going away are refused, as a closed bar refuses them.
+  std::set<QString> documents;
+  for (auto& [origin, asking] : waiting_) documents.merge(asking);
+  waiting_.clear();
+  answer(documents, false);
+}
+
+void ClipboardReads::allow_paste(bool allowed) {
+  page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, allowed);
+}
+
+void ClipboardReads::answer(const std::set<QString>& documents, bool allowed) {
+  // A document that went meanwhile has another id, or no script of ours: the answer is dropped.
+  for (const QString& document : documents)
+    page_->runJavaScript(QStringLiteral("if (typeof clipboardAnswered === 'function') clipboardAnswered('%1', %2);")
+                             .arg(document, allowed ? QStringLiteral("true") : QStringLiteral("false")),
+                         kClipboardWorld);
+}
+
+}  // namespace oru::shell
