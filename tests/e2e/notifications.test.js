@@ -5,6 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
+const { spawnSync } = require('child_process');
 const path = require('path');
 const h = require('./lib/harness');
 const atspi = require('./lib/atspi');
@@ -23,6 +24,7 @@ window.ask = (kind) => kind === 'notifications'
   ? Notification.requestPermission()
   : new Promise((resolve) => navigator.geolocation.getCurrentPosition(
     () => resolve('position'), (e) => resolve('error ' + e.code), { timeout: 1500 }));
+window.read = () => navigator.clipboard.readText().then((text) => 'text:' + text, (e) => e.name);
 window.notify = (title, options) => {
   const n = new Notification(title, options);
   for (const type of ['show', 'click', 'close', 'error']) n.addEventListener(type, () => events.push(type + ':' + title));
@@ -34,10 +36,15 @@ const pages = {
   '/': () => `<!doctype html><html lang="ru"><head><meta charset="utf-8"><title>Стол</title>
 <style>body{background:#1b1b22;color:#eee;margin:2rem;font-family:sans-serif}</style></head>
 <body><h1>Стол 7</h1><iframe id="other" src="${OTHER}frame" allow="geolocation"></iframe>
+<iframe id="delegated" src="${OTHER}delegated" allow="clipboard-read"></iframe>
 <script>${SITE_SCRIPT}</script></body></html>`,
   '/frame': () => `<!doctype html><meta charset="utf-8"><body>other origin<script>${SITE_SCRIPT}</script>`,
+  // Another origin's frame to which the site hands on its clipboard reading.
+  '/delegated': () => `<!doctype html><meta charset="utf-8"><body>other origin, may read<script>${SITE_SCRIPT}</script>`,
   '/second': () => `<!doctype html><meta charset="utf-8"><title>Второй</title><body><script>${SITE_SCRIPT}</script>`,
   '/icon.svg': () => '',
+  // A navigation that leaves the page in place.
+  '/nothing': () => ({ status: 204, body: '' }),
 };
 
 let display;
@@ -55,9 +62,11 @@ const xdotool = (...args) => h.x(D(), 'xdotool', args).trim();
 
 function answersFile(home) { return path.join(home.dir, 'data', 'com.oru.desktop', 'site-permissions.json'); }
 
+// The file's version is the oldest that knows every kind in it: clipboard answers came with 2.
 function answersText(entries) {
   const inner = Object.entries(entries).map(([kind, answer]) => `      "${kind}": "${answer}"`).join(',\n');
-  return `{\n  "version": 1,\n  "origins": {\n    "${SITE_ORIGIN}": {\n${inner}\n    }\n  }\n}\n`;
+  const version = 'clipboard-read' in entries ? 2 : 1;
+  return `{\n  "version": ${version},\n  "origins": {\n    "${SITE_ORIGIN}": {\n${inner}\n    }\n  }\n}\n`;
 }
 
 // A session bus for the runs of one home: it starts no desktop daemon of the machine's, only
@@ -234,7 +243,7 @@ test('"Block" is remembered; closing the bar or leaving the page answers "not no
   });
 });
 
-test('geolocation goes through the same bar; clipboard reading, a local page and another origin never show one', async () => {
+test('geolocation goes through the same bar; a local page and another origin never show one', async () => {
   await withRun({}, async (c) => {
     const { home, bus } = c;
     await ask(c.run.page, 'geolocation');
@@ -249,10 +258,6 @@ test('geolocation goes through the same bar; clipboard reading, a local page and
     await frame.waitForFunction(() => typeof window.ask === 'function');
     assert.equal(await frame.evaluate(() => window.ask('geolocation')), 'error 1');
     assert.equal(await frame.evaluate(() => window.ask('notifications')), 'denied');
-    // Reading the clipboard: this engine decides it from its settings alone and asks nobody.
-    xdotool('windowactivate', '--sync', c.run.win.id);
-    await h.waitFor(() => c.run.page.evaluate(() => document.hasFocus()), { what: 'the page to have the focus' });
-    assert.equal(await c.run.page.evaluate(() => navigator.clipboard.readText().then(() => 'read', (e) => e.name)), 'NotAllowedError');
     await noBarFor(c.run.win, SETTLE_MS);
     await h.stopApp(c.run.app);
 
@@ -266,10 +271,140 @@ test('geolocation goes through the same bar; clipboard reading, a local page and
       assert.equal(await splash.evaluate(() => Notification.requestPermission()), 'denied');
       assert.equal(await splash.evaluate(() => new Promise((resolve) => navigator.geolocation.getCurrentPosition(
         () => resolve('position'), (e) => resolve('error ' + e.code)))), 'error 1');
+      await focusPage(splash, win);
+      assert.equal(await splash.evaluate(() => navigator.clipboard.readText().then(() => 'read', (e) => e.name)), 'NotAllowedError');
       await noBarFor(win, SETTLE_MS);
     } finally {
       site = await h.startSite(pages);
     }
+  });
+});
+
+// What the desktop's clipboard holds from now on (xclip keeps serving it in the background).
+function setClipboard(text) {
+  const put = spawnSync('sh', ['-c', 'printf %s "$TEXT" | xclip -selection clipboard'],
+    { stdio: 'ignore', env: { ...process.env, DISPLAY: D(), TEXT: text } });
+  assert.equal(put.status, 0, 'xclip took the text');
+}
+
+// Reads need the focus: the window is activated and the page has it.
+async function focusPage(page, win) {
+  xdotool('windowactivate', '--sync', win.id);
+  await h.waitFor(() => page.evaluate(() => document.hasFocus()), { what: 'the page to have the focus' });
+}
+
+// Starts `count` reads of the clipboard in the page; their answers land in window.reads.
+async function startReads(page, count = 1) {
+  await page.evaluate((n) => {
+    window.reads = null;
+    Promise.all(Array.from({ length: n }, () => window.read())).then((all) => { window.reads = all; });
+  }, count);
+}
+async function readsOf(page) {
+  return h.waitFor(() => page.evaluate(() => window.reads), { what: 'the page\'s reads to be answered' });
+}
+
+// The site's page reads the clipboard, waits for no bar and gets `answer`.
+async function readsAtOnce(page, win, answer) {
+  await focusPage(page, win);
+  await startReads(page);
+  assert.deepEqual(await readsOf(page), [answer]);
+  await noBarFor(win, SETTLE_MS);
+}
+
+// A frame of the site's page, once its script has run, with the keyboard focus.
+async function focusedFrame(page, address) {
+  const frame = await h.waitFor(() => page.frames().find((f) => f.url() === address), { what: `the frame ${address}` });
+  await frame.waitForFunction(() => typeof window.read === 'function');
+  await frame.evaluate(() => window.focus());
+  await h.waitFor(() => frame.evaluate(() => document.hasFocus()), { what: 'the frame to have the focus' });
+  return frame;
+}
+
+test('reading the clipboard asks: a burst makes one bar, "Allow" gives the text, remembered across a restart', async () => {
+  await withRun({}, async (c) => {
+    const { home, bus } = c;
+    setClipboard('Стол 7: приглашение');
+    // Another origin's frame, even one the site hands its reading on to, never makes a bar appear,
+    // nor does what it sends that looks like the program's question.
+    const delegated = await focusedFrame(c.run.page, `${OTHER}delegated`);
+    assert.equal(await delegated.evaluate(() => window.read()), 'NotAllowedError');
+    await delegated.evaluate(() => {
+      document.dispatchEvent(new CustomEvent('ludora-clipboard-ask'));
+      console.info(`ludora-clipboard-question-${'0'.repeat(32)} ${'0'.repeat(32)} ${location.origin}`);
+    });
+    await noBarFor(c.run.win, SETTLE_MS);
+
+    // The focus back from the frame to the page itself, where the next page then has it too.
+    await c.run.page.evaluate(() => document.activeElement.blur());
+    await focusPage(c.run.page, c.run.win);
+    await startReads(c.run.page, 1000);
+    const bar = await waitForBar(c.run.win);
+    const shown = (role, name) => atspi.find(bus, (n) => n.role === role && n.showing && n.name === name);
+    await h.waitFor(() => shown('label', `${SITE_ORIGIN} хочет читать ваш буфер обмена`), { what: 'the bar\'s question' });
+    assert.equal(await c.run.page.evaluate(() => window.reads), null, 'the reads wait for the person');
+    assert.equal(await c.run.page.evaluate(() => document.hasFocus()), true, 'the page keeps the focus');
+
+    clickAt(c.run.win, bar.allow);
+    const reads = await readsOf(c.run.page);
+    assert.equal(reads.length, 1000);
+    assert.ok(reads.every((r) => r === 'text:Стол 7: приглашение'), reads.find((r) => r !== 'text:Стол 7: приглашение'));
+    await h.waitFor(async () => !(await barOnScreen(c.run.win)), { what: 'the bar to go' });
+    // One question for the whole burst: no second bar follows.
+    await noBarFor(c.run.win, SETTLE_MS);
+    await rememberedInFile(home, { 'clipboard-read': 'allow' });
+
+    // The document reads on without asking, whatever the clipboard holds now.
+    setClipboard('Ход: дама пик');
+    await readsAtOnce(c.run.page, c.run.win, 'text:Ход: дама пик');
+
+    // A new document of the site is given the remembered answer at once.
+    await c.run.page.evaluate((to) => { location.href = to; }, `${SITE}second`);
+    const second = await h.mainPage(c.run.app, (u) => u === `${SITE}second`);
+    await second.waitForFunction(() => typeof window.read === 'function');
+    await readsAtOnce(second, c.run.win, 'text:Ход: дама пик');
+
+    await h.stopApp(c.run.app);
+    c.run = await start(home, bus);
+    await readsAtOnce(c.run.page, c.run.win, 'text:Ход: дама пик');
+
+    // Another origin's frame in the allowed page, which reads now, is still refused, without a bar
+    // (the engine's permissions policy); the frame that the site hands its reading on to reads,
+    // as in a browser.
+    const frame = await focusedFrame(c.run.page, `${OTHER}frame`);
+    assert.equal(await frame.evaluate(() => window.read()), 'NotAllowedError');
+    await noBarFor(c.run.win, SETTLE_MS);
+    assert.equal(await (await focusedFrame(c.run.page, `${OTHER}delegated`)).evaluate(() => window.read()), 'text:Ход: дама пик');
+    assert.deepEqual(h.programLines(c.run.app.stderr), []);
+  });
+});
+
+test('clipboard reading: closing the bar or leaving the page refuses this read only; "Block" is remembered', async () => {
+  await withRun({}, async (c) => {
+    const { home, bus } = c;
+    setClipboard('Стол 7: приглашение');
+    await focusPage(c.run.page, c.run.win);
+    await startReads(c.run.page);
+    clickAt(c.run.win, (await waitForBar(c.run.win)).close);
+    assert.deepEqual(await readsOf(c.run.page), ['NotAllowedError']);
+    assert.equal(fs.existsSync(answersFile(home)), false);
+
+    // A navigation that leaves the document in place (a reply of 204) still ends the question.
+    await startReads(c.run.page);
+    await waitForBar(c.run.win);
+    await c.run.page.evaluate((to) => { location.href = to; }, `${SITE}nothing`);
+    assert.deepEqual(await readsOf(c.run.page), ['NotAllowedError']);
+    await h.waitFor(async () => !(await barOnScreen(c.run.win)), { what: 'the bar to go with the navigation' });
+
+    // The next read asks again; "Block" refuses it and every later one, also after a restart.
+    await startReads(c.run.page);
+    clickAt(c.run.win, (await waitForBar(c.run.win)).block);
+    assert.deepEqual(await readsOf(c.run.page), ['NotAllowedError']);
+    await rememberedInFile(home, { 'clipboard-read': 'block' });
+    await readsAtOnce(c.run.page, c.run.win, 'NotAllowedError');
+    await h.stopApp(c.run.app);
+    c.run = await start(home, bus);
+    await readsAtOnce(c.run.page, c.run.win, 'NotAllowedError');
   });
 });
 
