@@ -1,14 +1,15 @@
 'use strict';
 // What a page may ask of the desktop around it, in the real program: closing the window with a
 // beforeunload handler armed asks the user (the engine's own dialog) and they may stay; a
-// page's window.close() closes nothing; a click writes the desktop clipboard, reading it is not
-// granted; the file chooser speaks the user's language and starts in the home folder.
+// page's window.close() closes nothing; a click writes the desktop clipboard, reading it waits
+// for the person's answer in the permission bar; the file chooser speaks the user's language and starts in the home folder.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const h = require('./lib/harness');
+const prompt = require('./lib/prompt_bar');
 const demo = require('../../demo-site/server.js');
 
 const PAGES = {
@@ -82,10 +83,14 @@ test('a page\'s own window.close() closes nothing; without a handler the window 
   assert.deepEqual(await run.app.exited, { code: 0, signal: null });
 }));
 
-test('a click writes the desktop clipboard; reading it is not granted', () => h.withProgram(display.display, {}, async ({ app }) => {
+test('a click writes the desktop clipboard; reading it waits for the bar, and "not now" refuses it', () => h.withProgram(display.display, {}, async ({ app }) => {
   const run = await onPage(app, 'clipboard');
   await h.realClick(display.display, run.id, run.page, '#copy');
-  await h.waitFor(() => run.page.evaluate(() => window.written && window.read), { what: 'the clipboard answers' });
+  await h.waitFor(() => run.page.evaluate(() => window.written), { what: 'the clipboard written' });
+  const bar = await h.waitFor(() => prompt.barOnScreen(display.display, { id: run.id }), { what: 'the permission bar' });
+  assert.equal(await run.page.evaluate(() => window.read), undefined, 'the read waits for the person');
+  h.x(display.display, 'xdotool', ['mousemove', '--window', run.id, String(bar.close.x), String(bar.close.y), 'click', '1']);
+  await h.waitFor(() => run.page.evaluate(() => window.read), { what: 'the read answered' });
   assert.deepEqual(await run.page.evaluate(() => [window.written, window.read]), ['ok', 'NotAllowedError']);
   const clipboard = h.x(display.display, 'xclip', ['-o', '-selection', 'clipboard']);
   assert.equal(clipboard, 'Стол 7: приглашение');
