@@ -258,9 +258,10 @@ void attach_bridge(const AppHandle& app, ShellWindow* window) {
   auto* channel = new QWebChannel(page);
   channel->registerObject(QStringLiteral("shell"), new Bridge(app, window));
   page->setWebChannel(channel, kBridgeWorld);
-  page->scripts().insert(top_level_document_script(QStringLiteral("ludora-bridge"), kBridgeWorld, bridge_relay_script()));
   page->scripts().insert(
-      top_level_document_script(QStringLiteral("ludora-interface"), QWebEngineScript::MainWorld, page_interface_script()));
+      top_level_document_script(QStringLiteral("ludora-bridge"), kBridgeWorld, bridge_relay_script()));
+  page->scripts().insert(top_level_document_script(QStringLiteral("ludora-interface"), QWebEngineScript::MainWorld,
+                                                   page_interface_script()));
 }
 
 }  // namespace oru::shell

@@ -65,7 +65,8 @@ for (const name of ['readText', 'read']) {
       });
     }
   }[name];
-  Object.defineProperty(Clipboard.prototype, name, { value: askFirst, writable: true, enumerable: true, configurable: true });
+  Object.defineProperty(Clipboard.prototype, name,
+    { value: askFirst, writable: true, enumerable: true, configurable: true });
 }
 })();
 )js";
@@ -74,7 +75,8 @@ for (const name of ['readText', 'read']) {
 // program answers through clipboardAnswered, with the document's id.
 constexpr const char* kAsker = R"js(
 const QUESTION = '%1';
-const documentId = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(16).padStart(8, '0')).join('');
+const documentId = Array.from(crypto.getRandomValues(new Uint32Array(4)),
+  (n) => n.toString(16).padStart(8, '0')).join('');
 let asking = false;
 document.addEventListener(ASK_EVENT, function () {
   if (asking) return;
@@ -100,11 +102,12 @@ QString random_mark() {
 }  // namespace
 
 ClipboardReads::ClipboardReads(ShellPage* page) : QObject(page), page_(page), question_mark_(random_mark()) {
-  page->scripts().insert(top_level_document_script(QStringLiteral("ludora-clipboard-wrapper"),
-                                                   QWebEngineScript::MainWorld,
-                                                   QString::fromUtf8(kEvents) + QString::fromUtf8(kPageWrapper)));
+  const QString events = QString::fromUtf8(kEvents);
+  const auto page_world = QWebEngineScript::MainWorld;
+  page->scripts().insert(top_level_document_script(QStringLiteral("ludora-clipboard-wrapper"), page_world,
+                                                   events + QString::fromUtf8(kPageWrapper)));
   page->scripts().insert(top_level_document_script(QStringLiteral("ludora-clipboard-asker"), kClipboardWorld,
-                                                   QString::fromUtf8(kEvents) + QString::fromUtf8(kAsker).arg(question_mark_)));
+                                                   events + QString::fromUtf8(kAsker).arg(question_mark_)));
   connect(page, &QWebEnginePage::loadingChanged, this, &ClipboardReads::loading_changed);
 }
 

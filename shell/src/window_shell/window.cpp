@@ -244,7 +244,8 @@ bool ShellPage::carry_out(const navigation::Action& action) {
   return false;
 }
 
-std::optional<PermissionState> ShellPage::decide_permission(PermissionKind kind, const std::optional<url::Url>& requester,
+std::optional<PermissionState> ShellPage::decide_permission(PermissionKind kind,
+                                                          const std::optional<url::Url>& requester,
                                                           const std::optional<url::Url>& top_level) {
   const PermissionAnswer answer = handlers_->permission(kind, requester, top_level);
   if (answer == PermissionAnswer::NoDecision && handlers_->undecided_permission && requester) {
@@ -257,7 +258,9 @@ std::optional<PermissionState> ShellPage::decide_permission(PermissionKind kind,
 }
 
 void ShellPage::answer_permission(const QUrl& requester, Feature feature) {
-  if (const auto state = decide_permission(kind_of(feature), parse_engine_url(requester), parse_engine_url(top_level_address_)))
+  const auto state =
+      decide_permission(kind_of(feature), parse_engine_url(requester), parse_engine_url(top_level_address_));
+  if (state)
     setFeaturePermission(requester, feature,
                          *state == PermissionState::Granted ? PermissionGrantedByUser : PermissionDeniedByUser);
 }

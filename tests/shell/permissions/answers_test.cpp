@@ -70,7 +70,8 @@ TEST(AnswerFile, ReadsBothVersions) {
   EXPECT_EQ(decode_answers(kTwoOriginsText), kTwoOrigins);
   EXPECT_EQ(decode_answers(kWithClipboardText), kWithClipboard);
   // Version 2 holds the older kinds alone as well.
-  const auto older_kinds = decode_answers(R"({"version": 2, "origins": {"https://ludora.example": {"notifications": "allow"}}})");
+  const auto older_kinds =
+      decode_answers(R"({"version": 2, "origins": {"https://ludora.example": {"notifications": "allow"}}})");
   ASSERT_TRUE(older_kinds);
   EXPECT_EQ(remembered(*older_kinds, {kSite, AskableKind::Notifications}), Remembered::Allow);
   const auto empty = decode_answers(R"({"version": 2, "origins": {}})");
