@@ -1,15 +1,16 @@
 #!/usr/bin/env node
 // A page's burst of permission requests and notifications against the program's UI thread:
 // 1,000 Notification.requestPermission() calls, then 100 notifications, with a recording
-// notification service on a private session bus. It measures the longest wait of a DevTools
+// notification service on a private session bus, then 1,000 clipboard reads (asked through the
+// same bar). It measures the longest wait of a DevTools
 // round trip to the browser (answered on the UI thread, which runs the engine's browser loop),
 // sampled back to back, when idle, during each burst and while the bar is answered; and it
-// counts the bars (one after the burst, none after one click on "Allow"), the answers and the
-// desktop's Notify calls.
+// counts the bars (one after each burst, none after one click on "Allow"), the answers, the
+// desktop's Notify calls and the reads that got the clipboard's text.
 //
 //   node bench/prompts.js --build-dir build/bench [--runs N] [--out FILE]
 'use strict';
-const { execFile } = require('child_process');
+const { execFile, spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { promisify } = require('util');
@@ -33,10 +34,16 @@ const { startNotificationService } = require(path.join(ROOT, 'tests/e2e/lib/noti
 
 const REQUESTS = 1000;
 const NOTIFICATIONS = 100;
+const READS = 1000;
+const CLIPBOARD_TEXT = 'Стол 7: приглашение';
 const PAGE = `<!doctype html><meta charset="utf-8"><title>Стол</title><body><h1>Стол 7</h1><script>
 window.answers = [];
 window.shown = 0;
 window.askMany = () => { for (let i = 0; i < ${REQUESTS}; ++i) Notification.requestPermission().then((a) => answers.push(a)); };
+window.reads = [];
+window.readMany = () => {
+  for (let i = 0; i < ${READS}; ++i) navigator.clipboard.readText().then((t) => reads.push(t), (e) => reads.push(e.name));
+};
 window.notifyMany = () => {
   for (let i = 0; i < ${NOTIFICATIONS}; ++i) new Notification('Ход ' + i, { body: 'Стол ' + i }).onshow = () => { shown++; };
 };
@@ -80,20 +87,25 @@ async function oneRun(display) {
     figures.idleWhileLooking = await roundTrips(cdp, async () => {
       for (let i = 0; i < 10; ++i) await prompt.barOnScreen(display.display, win);
     });
-    figures.requestBurst = await roundTrips(cdp, async () => {
-      await page.evaluate(() => window.askMany());
-      await h.sleep(1500);  // the whole burst reaches the program meanwhile
-    });
-    const bar = await prompt.barOnScreen(display.display, win);
-    if (!bar) throw new Error('no bar after the burst');
-    figures.answering = await roundTrips(cdp, async () => {
-      await promisify(execFile)('xdotool', ['mousemove', '--window', win.id, String(bar.allow.x), String(bar.allow.y), 'click', '1'],
-        { env: { ...process.env, DISPLAY: display.display } });
-      await h.waitFor(() => page.evaluate((n) => window.answers.length === n, REQUESTS), { what: 'every answer', timeout: 30000 });
-      await h.sleep(1000);  // a second bar would show by now
-    });
-    // One bar answered every request: none is left, and nothing was asked twice.
-    figures.barsShown = 1 + ((await prompt.barOnScreen(display.display, win)) ? 1 : 0);
+    // A burst started by `burst`, one bar, a click on its "Allow" and the page's `count` answers
+    // in `answers`: the figures of the burst and the answering, and the bars shown.
+    const burstThroughTheBar = async (name, burst, answers, count) => {
+      figures[`${name}Burst`] = await roundTrips(cdp, async () => {
+        await page.evaluate(burst);
+        await h.sleep(1500);  // the whole burst reaches the program meanwhile
+      });
+      const bar = await prompt.barOnScreen(display.display, win);
+      if (!bar) throw new Error(`no bar after the burst of ${name}`);
+      figures[`${name}Answering`] = await roundTrips(cdp, async () => {
+        await promisify(execFile)('xdotool', ['mousemove', '--window', win.id, String(bar.allow.x), String(bar.allow.y), 'click', '1'],
+          { env: { ...process.env, DISPLAY: display.display } });
+        await h.waitFor(() => page.evaluate((a, n) => window[a].length === n, answers, count), { what: 'every answer', timeout: 30000 });
+        await h.sleep(1000);  // a second bar would show by now
+      });
+      // One bar answered every request: none is left, and nothing was asked twice.
+      figures[`${name}BarsShown`] = 1 + ((await prompt.barOnScreen(display.display, win)) ? 1 : 0);
+    };
+    await burstThroughTheBar('request', () => window.askMany(), 'answers', REQUESTS);
     const answers = await page.evaluate(() => window.answers);
     figures.granted = answers.filter((a) => a === 'granted').length;
 
@@ -105,6 +117,14 @@ async function oneRun(display) {
     });
     figures.notifyCalls = service.calls.slice(before).filter((c) => c.call === 'Notify').length;
     figures.shown = await page.evaluate(() => window.shown);
+
+    // Reads need the clipboard filled (xclip serves it in the background) and the page focused.
+    const env = { ...process.env, DISPLAY: display.display, TEXT: CLIPBOARD_TEXT };
+    spawnSync('sh', ['-c', 'printf %s "$TEXT" | xclip -selection clipboard'], { stdio: 'ignore', env });
+    await promisify(execFile)('xdotool', ['windowactivate', '--sync', win.id], { env });
+    await h.waitFor(() => page.evaluate(() => document.hasFocus()), { what: 'the page to have the focus' });
+    await burstThroughTheBar('read', () => window.readMany(), 'reads', READS);
+    figures.textsRead = (await page.evaluate(() => window.reads)).filter((t) => t === CLIPBOARD_TEXT).length;
     return figures;
   } finally {
     await h.stopApp(app);
@@ -124,15 +144,16 @@ async function main() {
     await site.stop();
     await display.stop();
   }
-  fs.writeFileSync(out, `${JSON.stringify({ requests: REQUESTS, notifications: NOTIFICATIONS, runs: results }, null, 2)}\n`);
+  fs.writeFileSync(out, `${JSON.stringify({ requests: REQUESTS, notifications: NOTIFICATIONS, reads: READS, runs: results }, null, 2)}\n`);
   const column = (pick) => results.map(pick).join(' / ');
   console.log(`UI-thread round trip, longest (median) in ms, over ${runs} run(s):`);
-  for (const phase of ['idle', 'idleWhileLooking', 'requestBurst', 'answering', 'notificationBurst'])
+  for (const phase of ['idle', 'idleWhileLooking', 'requestBurst', 'requestAnswering', 'notificationBurst', 'readBurst', 'readAnswering'])
     console.log(`  ${phase.padEnd(18)} ${column((r) => `${r[phase].longestMs} (${r[phase].medianMs})`)}`);
-  console.log(`  bars shown         ${column((r) => r.barsShown)}`);
+  console.log(`  bars shown         ${column((r) => r.requestBarsShown)} (requests), ${column((r) => r.readBarsShown)} (reads)`);
   console.log(`  granted answers    ${column((r) => r.granted)} of ${REQUESTS}`);
   console.log(`  Notify calls       ${column((r) => r.notifyCalls)} of ${NOTIFICATIONS}`);
   console.log(`  show events        ${column((r) => r.shown)} of ${NOTIFICATIONS}`);
+  console.log(`  texts read         ${column((r) => r.textsRead)} of ${READS}`);
   console.log(`(written to ${out})`);
 }
 
