@@ -25,6 +25,8 @@ window.ask = (kind) => kind === 'notifications'
   : new Promise((resolve) => navigator.geolocation.getCurrentPosition(
     () => resolve('position'), (e) => resolve('error ' + e.code), { timeout: 1500 }));
 window.read = () => navigator.clipboard.readText().then((text) => 'text:' + text, (e) => e.name);
+window.readItems = () => navigator.clipboard.read().then((items) => items[0].getType('text/plain'))
+  .then((blob) => blob.text()).then((text) => 'text:' + text, (e) => e.name);
 window.notify = (title, options) => {
   const n = new Notification(title, options);
   for (const type of ['show', 'click', 'close', 'error']) n.addEventListener(type, () => events.push(type + ':' + title));
@@ -358,11 +360,13 @@ test('reading the clipboard asks: a burst makes one bar, "Allow" gives the text,
     setClipboard('Ход: дама пик');
     await readsAtOnce(c.run.page, c.run.win, 'text:Ход: дама пик');
 
-    // A new document of the site is given the remembered answer at once.
+    // A new document of the site is given the remembered answer at once, by read() as well.
     await c.run.page.evaluate((to) => { location.href = to; }, `${SITE}second`);
     const second = await h.mainPage(c.run.app, (u) => u === `${SITE}second`);
     await second.waitForFunction(() => typeof window.read === 'function');
-    await readsAtOnce(second, c.run.win, 'text:Ход: дама пик');
+    await focusPage(second, c.run.win);
+    assert.equal(await second.evaluate(() => window.readItems()), 'text:Ход: дама пик');
+    await noBarFor(c.run.win, SETTLE_MS);
 
     await h.stopApp(c.run.app);
     c.run = await start(home, bus);
