@@ -387,7 +387,14 @@ test('clipboard reading: closing the bar or leaving the page refuses this read o
   await withRun({}, async (c) => {
     const { home, bus } = c;
     setClipboard('Стол 7: приглашение');
-    await focusPage(c.run.page, c.run.win);
+    // A page script that swallows the question on its way to the program gets the refusal at once.
+    await c.run.page.evaluate(() => {
+      window.swallow = (e) => e.stopImmediatePropagation();
+      window.addEventListener('ludora-clipboard-ask', window.swallow, true);
+    });
+    await readsAtOnce(c.run.page, c.run.win, 'NotAllowedError');
+    await c.run.page.evaluate(() => window.removeEventListener('ludora-clipboard-ask', window.swallow, true));
+
     await startReads(c.run.page);
     clickAt(c.run.win, (await waitForBar(c.run.win)).close);
     assert.deepEqual(await readsOf(c.run.page), ['NotAllowedError']);

@@ -26,12 +26,14 @@ namespace {
 constexpr const char* kEvents = R"js((function () {
 'use strict';
 if (window !== window.top) return;
-const ASK_EVENT = 'ludora-clipboard-ask', ANSWER_EVENT = 'ludora-clipboard-answer';
+const ASK_EVENT = 'ludora-clipboard-ask', HEARD_EVENT = 'ludora-clipboard-heard';
+const ANSWER_EVENT = 'ludora-clipboard-answer';
 )js";
 
 // The page's world. The reads of one document share one question; only the engine's own
 // refusal is asked about (a document without the focus, or one that a permissions policy
-// forbids reading, would be refused again).
+// forbids reading, would be refused again). A question that nobody heard (no asker in this
+// document) is a refusal at once rather than a read that waits for good.
 constexpr const char* kPageWrapper = R"js(
 if (typeof Clipboard !== 'function') return;
 const REFUSAL = 'Read permission denied.';
@@ -43,11 +45,19 @@ document.addEventListener(ANSWER_EVENT, function (event) {
   done(event.detail === 'allow');
 });
 function ask() {
-  if (!answered) {
-    answered = new Promise(function (resolve) { settle = resolve; });
-    document.dispatchEvent(new CustomEvent(ASK_EVENT));
+  if (answered) return answered;
+  let heard = false;
+  const hear = function () { heard = true; };
+  document.addEventListener(HEARD_EVENT, hear);
+  answered = new Promise(function (resolve) { settle = resolve; });
+  const question = answered;
+  document.dispatchEvent(new CustomEvent(ASK_EVENT));
+  document.removeEventListener(HEARD_EVENT, hear);
+  if (!heard) {
+    answered = settle = null;
+    return Promise.resolve(false);
   }
-  return answered;
+  return question;
 }
 for (const name of ['readText', 'read']) {
   const read = Clipboard.prototype[name];
@@ -79,6 +89,7 @@ const documentId = Array.from(crypto.getRandomValues(new Uint32Array(4)),
   (n) => n.toString(16).padStart(8, '0')).join('');
 let asking = false;
 document.addEventListener(ASK_EVENT, function () {
+  document.dispatchEvent(new CustomEvent(HEARD_EVENT));
   if (asking) return;
   asking = true;
   console.info(QUESTION + ' ' + documentId + ' ' + location.origin);
