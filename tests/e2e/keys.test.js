@@ -10,7 +10,7 @@ const demo = require('../../demo-site/server.js');
 // Requests the site saw, as [path, cache-control header].
 const seen = [];
 const PAGES = {};
-for (const name of ['one', 'two', 'three']) {
+for (const name of ['one', 'two']) {
   PAGES[`/${name}`] = (url, req) => {
     seen.push([url.pathname, req.headers['cache-control'] || '']);
     return demo.page(`Ludora — ${name}`, `<h1 id="name">${name}</h1>
@@ -71,10 +71,11 @@ test('Alt+Left, Alt+Right and the mouse\'s back and forward buttons move in hist
   await h.realClick(display.display, run.id, page, '#name', 9);
   page = await pageAt(run.app, '/two');
 
-  // An entry under /api/ (the page put it there itself) is not the window's to show.
-  await page.evaluate(() => history.pushState({}, '', '/api/secret'));
-  await page.goto(`${h.SITE_URL}three`);
-  page = await pageAt(run.app, '/three');
+  // An entry under /api/ (the page put it there itself) is not the window's to show: the window
+  // loads the page again, and the entry stays behind it in the history.
+  await page.evaluate(() => { window.before = true; history.pushState({}, '', '/api/secret'); });
+  page = await pageAt(run.app, '/two');
+  await h.waitFor(() => page.evaluate(() => window.before === undefined), { what: '/two loaded again' });
   seen.length = 0;
   h.realKeys(display.display, run.id, 'alt+Left');
   await h.realClick(display.display, run.id, page, '#name', 8);
@@ -86,9 +87,9 @@ test('Alt+Left, Alt+Right and the mouse\'s back and forward buttons move in hist
   // The three moves are refused: a reload after them is the first request the site sees.
   h.realKeys(display.display, run.id, 'F5');
   await h.waitFor(() => seen.length > 0, { what: 'the reload' });
-  assert.deepEqual(seen.map(([p]) => p), ['/three']);
+  assert.deepEqual(seen.map(([p]) => p), ['/two']);
   assert.deepEqual(home.openerCalls(), []);
-  assert.equal((await pageAt(run.app, '/three')).url(), `${h.SITE_URL}three`);
+  assert.equal((await pageAt(run.app, '/two')).url(), `${h.SITE_URL}two`);
 }));
 
 test('Ctrl+P and window.print() open the system print dialog, one at a time however often the page asks', () => h.withProgram(display.display, {}, async ({ app }) => {
