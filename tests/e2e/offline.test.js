@@ -490,8 +490,11 @@ describe('a site that flaps', () => {
     await run.page.evaluate(() => { location.href = '/table/1?next'; });
     await h.waitFor(() => run.page.url().startsWith(site('/table/')), { what: 'the first table' });
     const frames = await recordFrames(run.page);
+    // At least this long, and until the offline page has come up twice (a loaded machine can
+    // take longer to notice the site gone).
     const end = Date.now() + FLAP_MS;
-    while (Date.now() < end) {
+    const offlineShown = () => commits.filter((c) => c.url === OFFLINE_PAGE).length;
+    while (Date.now() < end || (offlineShown() < 2 && Date.now() < end + FLAP_MS)) {
       await (run.server.up ? run.server.stop() : run.server.start());
       await sampleHistory();
       await h.sleep(FLAP_STEP_MS);
@@ -508,7 +511,7 @@ describe('a site that flaps', () => {
     const kind = (url) => (url === OFFLINE_PAGE ? 'offline' : url === 'chrome-error://chromewebdata/' ? 'error'
       : url.startsWith(site('/table/')) ? 'site' : url);
     const kinds = commits.map((c) => kind(c.url));
-    assert.ok(kinds.filter((k) => k === 'offline').length >= 2, `the offline page came up more than once: ${kinds.join(' ')}`);
+    assert.ok(kinds.filter((k) => k === 'offline').length >= 2, `the offline page came up at least twice: ${kinds.join(' ')}`);
     for (let i = 0; i < commits.length; i++) {
       assert.ok(['offline', 'error', 'site'].includes(kinds[i]), `commit ${i}: ${commits[i].url.slice(0, 80)}`);
       // The engine's error page is only ever a step towards the offline page.

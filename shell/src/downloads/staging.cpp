@@ -1,5 +1,7 @@
 #include "downloads/staging.h"
 
+#include <thread>
+
 #include "downloads/file_name.h"
 #include "downloads/file_ops.h"
 
@@ -53,9 +55,17 @@ Result<std::string> publish(const std::filesystem::path& folder, std::string_vie
 }
 
 void discard(const std::filesystem::path& folder, std::string_view temporary) {
-  std::error_code ignored;
   // A temporary folder replaced by a link is removed as the link, never followed.
-  std::filesystem::remove_all(in_folder(folder, temporary), ignored);
+  // The engine deletes its own file in the folder on its own thread while a cancelled download
+  // ends: remove_all stops at an entry that went meanwhile, or at a folder that is not empty yet,
+  // and leaves the folder, so it tries again.
+  constexpr int kTries = 50;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    std::error_code ec;
+    std::filesystem::remove_all(in_folder(folder, temporary), ec);
+    if (ec != std::errc::no_such_file_or_directory && ec != std::errc::directory_not_empty) return;
+    std::this_thread::yield();
+  }
 }
 
 }  // namespace oru::downloads

@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "downloads/staging.h"
 
@@ -130,6 +131,29 @@ TEST(Staging, DiscardRemovesTheTemporaryFolderWithEverythingInIt) {
   EXPECT_EQ(names_in(temp.path), std::set<std::string>{"keep.txt"});
   EXPECT_EQ(read_text(temp.path / "keep.txt"), "k");
 }
+
+#ifndef _WIN32
+// The POSIX form of the race: a file unlinked while remove_all walks the folder. (Windows keeps a
+// file being deleted in its folder until its last handle closes: another race, not this one.)
+TEST(Staging, DiscardRemovesTheFolderWhileTheWriterDeletesItsOwnFileInside) {
+  TempFolder temp;
+  auto temporary = reserve_temporary(temp.path, "cut.bin", Language::English);
+  ASSERT_TRUE(temporary.ok());
+  const auto staged = utf8_path(temporary_folder(temp.path, *temporary), "cut.bin");
+  // Without going on after an entry that went meanwhile, the folder stayed about once in 500 tries.
+  for (int round = 0; round < 2000; ++round) {
+    std::filesystem::create_directory(temporary_folder(temp.path, *temporary));
+    write_text(staged, "partial");
+    std::thread writer([&] {
+      std::error_code gone_already;
+      std::filesystem::remove(staged, gone_already);
+    });
+    discard(temp.path, *temporary);
+    writer.join();
+    ASSERT_TRUE(names_in(temp.path).empty()) << "round " << round;
+  }
+}
+#endif
 
 TEST(Staging, PrepareFolderCreatesMissingFolders) {
   TempFolder temp;
