@@ -20,7 +20,7 @@ const OTHER_PORT = SITE_PORT + 1; // another origin for links that leave the sit
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function waitFor(check, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
+async function waitFor(check, { timeout = 15000, interval = 100, what = 'condition', stopOn = () => false } = {}) {
   const end = Date.now() + timeout;
   let last;
   for (;;) {
@@ -30,7 +30,8 @@ async function waitFor(check, { timeout = 15000, interval = 100, what = 'conditi
     } catch (e) {
       last = e;
     }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}${last instanceof Error ? `: ${last.message}` : ''}`);
+    const stopped = stopOn();
+    if (stopped || Date.now() > end) throw new Error(`${stopped ? 'stopped' : 'timed out'} waiting for ${what}${last instanceof Error ? `: ${last.message}` : ''}`);
     await sleep(interval);
   }
 }
@@ -279,9 +280,22 @@ async function startApp(display, home, options = {}) {
   child.stderr.on('data', (d) => { app.stderr += d; });
   app.exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
   if (devtools) {
-    app.browser = await waitFor(async () => puppeteer.connect({
-      browserURL: `http://127.0.0.1:${debugPort}`, defaultViewport: null, protocolTimeout: 20000,
-    }), { what: 'the DevTools endpoint', timeout: 30000 });
+    // A program that ended is reported at once, with what it wrote, rather than as a silent
+    // endpoint; a start on a fully loaded machine may take long, hence the wide bound.
+    let ended;
+    app.exited.then((status) => { ended = status; });
+    try {
+      app.browser = await waitFor(async () => {
+        if (ended) throw new Error(`the program ended (${JSON.stringify(ended)})`);
+        return puppeteer.connect({
+          browserURL: `http://127.0.0.1:${debugPort}`, defaultViewport: null, protocolTimeout: 20000,
+        });
+      }, { what: 'the DevTools endpoint', timeout: 60000, stopOn: () => ended });
+    } catch (e) {
+      if (!ended) child.kill('SIGKILL');
+      e.message += `\nits standard error:\n${app.stderr.slice(-4000)}`;
+      throw e;
+    }
   }
   return app;
 }
