@@ -29,12 +29,15 @@ test.after(async () => { await site.stop(); await display.stop(); });
 const onPage = (app) => h.openSitePage(display.display, app, 'full-screen');
 
 function windowWhere(id, check, what) {
-  return h.waitFor(() => { const w = h.managedWindow(display.display, id); return check(w) ? w : null; }, { what });
+  let last;
+  return h.waitFor(() => { last = h.managedWindow(display.display, id); return check(last) ? last : null; }, { what })
+    .catch((e) => { e.message += `; the window last: ${JSON.stringify(last)}`; throw e; });
 }
 
 const isFullScreen = (w) => w.states.includes('FULLSCREEN') && w.width === SCREEN.width && w.height === SCREEN.height;
+// Openbox sets a window's state before it gives it its new size: maximised is both.
 const isMaximized = (w) => w.states.includes('MAXIMIZED_VERT') && w.states.includes('MAXIMIZED_HORZ') &&
-  !w.states.includes('FULLSCREEN');
+  !w.states.includes('FULLSCREEN') && w.left + w.width + w.right === SCREEN.width;
 const isPlain = (w) => !w.states.some((s) => /MAXIMIZED|FULLSCREEN|HIDDEN/.test(s));
 const placedAs = (before) => (w) => isPlain(w) && w.outerX === before.outerX && w.outerY === before.outerY &&
   w.width === before.width && w.height === before.height;

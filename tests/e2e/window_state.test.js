@@ -79,7 +79,9 @@ function windowWhere(id, check, what) {
   return h.waitFor(() => { const w = h.managedWindow(display.display, id); return check(w) ? w : null; }, { what });
 }
 
-const isMaximized = (w) => w.states.includes('MAXIMIZED_VERT') && w.states.includes('MAXIMIZED_HORZ');
+// Openbox sets a window's state before it gives it its new size: maximised is both.
+const isMaximized = (w) => w.states.includes('MAXIMIZED_VERT') && w.states.includes('MAXIMIZED_HORZ') &&
+  w.left + w.width + w.right === SCREEN.width;
 const isPlain = (w) => !w.states.some((s) => /MAXIMIZED|FULLSCREEN|HIDDEN/.test(s));
 const placedAt = (place) => (w) => isPlain(w) && w.outerX === place.x && w.outerY === place.y &&
   w.width === place.width && w.height === place.height;
