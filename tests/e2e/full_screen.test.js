@@ -28,11 +28,7 @@ test.after(async () => { await site.stop(); await display.stop(); });
 // The program on the test page.
 const onPage = (app) => h.openSitePage(display.display, app, 'full-screen');
 
-function windowWhere(id, check, what) {
-  let last;
-  return h.waitFor(() => { last = h.managedWindow(display.display, id); return check(last) ? last : null; }, { what })
-    .catch((e) => { e.message += `; the window last: ${JSON.stringify(last)}`; throw e; });
-}
+const windowWhere = (id, check, what) => h.windowWhere(display.display, id, check, what);
 
 const isFullScreen = (w) => w.states.includes('FULLSCREEN') && w.width === SCREEN.width && w.height === SCREEN.height;
 // Openbox sets a window's state before it gives it its new size: maximised is both.

@@ -75,9 +75,7 @@ function programSees(run, w, ratio = 1) {
 }
 
 // Waits until the window, as the window manager has it, satisfies `check`.
-function windowWhere(id, check, what) {
-  return h.waitFor(() => { const w = h.managedWindow(display.display, id); return check(w) ? w : null; }, { what });
-}
+const windowWhere = (id, check, what) => h.windowWhere(display.display, id, check, what);
 
 // Openbox sets a window's state before it gives it its new size: maximised is both.
 const isMaximized = (w) => w.states.includes('MAXIMIZED_VERT') && w.states.includes('MAXIMIZED_HORZ') &&

@@ -368,6 +368,17 @@ function managedWindow(display, id) {
   return { ...info, left, right, top, bottom, outerX: info.x - left, outerY: info.y - top, states };
 }
 
+// The managed window `id` once `check` holds for it; on a timeout, says how it was last seen.
+async function windowWhere(display, id, check, what) {
+  let last;
+  try {
+    return await waitFor(() => { last = managedWindow(display, id); return check(last) ? last : null; }, { what });
+  } catch (e) {
+    e.message += `; the window last: ${JSON.stringify(last)}`;
+    throw e;
+  }
+}
+
 // The window that has the focus (decimal id, as programWindows gives it), or null.
 function activeWindow(display) {
   try {
@@ -575,6 +586,6 @@ module.exports = {
   sleep, waitFor, freePort, x,
   startDisplay, startSite, startSilentPort, makeHome, startApp, stopApp, withProgram,
   mainPage, openSitePage, devtoolsPages, bareSession, programLines, handOverChecker, droppedHandOvers,
-  programWindows, windowsShown, windowInfo, managedWindow, activeWindow, topWindow, windowsTitled, recordWindowTitles,
+  programWindows, windowsShown, windowInfo, managedWindow, windowWhere, activeWindow, topWindow, windowsTitled, recordWindowTitles,
   iconPixelsOfColour, startCover, realClick, realKeys,
 };
