@@ -56,8 +56,14 @@ function saveBlob(name, bytes) {
   a.click();
 }
 document.getElementById('blob').onclick = () => saveBlob('доска.bin', ${JSON.stringify([...BOARD])});
+// The engine itself lets a page start at most ten downloads a second: the burst comes in five
+// waves, so that more than the program's bound reaches it however fast the machine is.
 document.getElementById('burst').onclick = () => {
-  for (let i = 0; i < 300; i++) saveBlob('burst ' + i + '.txt', [48 + (i % 10)]);
+  for (let wave = 0; wave < 5; wave++) {
+    setTimeout(() => {
+      for (let i = wave * 60; i < (wave + 1) * 60; i++) saveBlob('burst ' + i + '.txt', [48 + (i % 10)]);
+    }, wave * 1100);
+  }
 };
 // A download that starts a moment later, by the page's own timer, while the field has the focus.
 window.later = (ms) => setTimeout(() => saveBlob('later.txt', [108]), ms);
@@ -300,8 +306,8 @@ test('a burst of 300 downloads from one click is bounded, and the strip says how
   const started = Date.now();
   await run.page.click('#burst');
   await waitForLine(run.bus, /^Слишком много загрузок сразу; пропущено: \d+$/);
-  // Once nothing runs any more: at most ten saved, the rest skipped (the engine itself drops
-  // some of such a burst before asking), no partial file.
+  // Once nothing runs any more: at most ten saved, the rest skipped (some never reach the
+  // program: the engine drops them), no partial file.
   const lines = await h.waitFor(() => {
     const now = stripLines(run.bus);
     return !now.some((l) => l.startsWith('Загрузка')) && names(folder).every((n) => !n.includes('.part')) && now;
