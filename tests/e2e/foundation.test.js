@@ -3,6 +3,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./lib/harness');
+const demo = require('../../demo-site/server.js');
 
 let display;
 test.before(async () => { display = await h.startDisplay(); });
@@ -119,4 +120,21 @@ test('zoom shortcuts and Ctrl with the wheel zoom the page; timers keep their pa
   const before = await page.evaluate(() => window.ticks);
   await h.waitFor(async () => (await page.evaluate(() => window.ticks)) - before >= 20,
     { what: '20 ticks of 100 ms within 10 s while minimised', timeout: 10000 });
+}));
+
+// Xvfb offers no direct rendering (no DRI extension): no GPU draws for it, and the page is
+// painted in software, as Chromium paints on such a display.
+test('on a display that no GPU draws for, the engine runs without OpenGL and the window shows the page', () => h.withProgram(display.display, {
+  pages: { '/colour': () => demo.page('Цвет', '<style>html { background: #3a7d44 }</style>') },
+}, async ({ app }) => {
+  const { id } = await h.openSitePage(display.display, app, 'colour');
+  const session = await app.browser.target().createCDPSession();
+  const { gpu } = await session.send('SystemInfo.getInfo');
+  assert.equal(gpu.auxAttributes.glRenderer, 'Disabled');
+  const pageShown = async () => {
+    const pixels = await h.windowPixels(display.display, id);
+    return pixels.at(pixels.width >> 1, pixels.height >> 1).join() === [0x3a, 0x7d, 0x44].join();
+  };
+  await h.waitFor(pageShown, { what: "the page's colour in the middle of the window" });
+  assert.deepEqual(h.programLines(app.stderr), []);
 }));

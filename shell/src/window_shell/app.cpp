@@ -100,6 +100,7 @@ Result<AppHandle> build_application(Builder builder, config::ConfigContext conte
     if (!set_up) return error(ext.name + ": " + set_up.error());
   }
   state->qt_app = std::make_unique<QApplication>(state->process.argc, state->process.argv);
+  choose_painting(*state->qt_app);
   state->qt_app->setWindowIcon(default_window_icon(state->context.config));
   install_translations(*state->qt_app);
   install_quit_signals(*state->qt_app);

@@ -310,6 +310,9 @@ void register_local_scheme();
 // Ends the event loop on SIGTERM, SIGINT and SIGHUP so that the exit event runs.
 void install_quit_signals(QApplication& app);
 
+// Chooses how the window paints its pages (window_behaviour/painting.h); before any view exists.
+void choose_painting(QApplication& app);
+
 AppHandle handle_of(const std::shared_ptr<AppState>& state);
 
 // The icon every window gets: the installed theme's (Linux) or the program's resource (Windows).

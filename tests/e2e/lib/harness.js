@@ -2,11 +2,12 @@
 // Runs the real program under Xvfb with a window manager, against the demo site,
 // with a per-test home and a recording xdg-open, and drives it over DevTools.
 const assert = require('node:assert/strict');
-const { spawn, execFileSync } = require('child_process');
+const { spawn, execFile, execFileSync } = require('child_process');
 const fs = require('fs');
 const net = require('net');
 const os = require('os');
 const path = require('path');
+const { promisify } = require('util');
 const puppeteer = require('puppeteer-core');
 const WebSocket = require('ws'); // puppeteer-core's own WebSocket client
 const demoSite = require('../../../demo-site/server.js');
@@ -479,6 +480,14 @@ async function recordWindowTitles(display, id) {
   return recorder;
 }
 
+// The window's pixels as X has them, taken without holding up the caller's event loop.
+async function windowPixels(display, id) {
+  const info = windowInfo(display, id);
+  const { stdout: raw } = await promisify(execFile)('import', ['-window', id, '-depth', '8', 'rgb:-'],
+    { env: { ...process.env, DISPLAY: display }, maxBuffer: 64 * 1024 * 1024, encoding: 'buffer' });
+  return { width: info.width, height: info.height, at: (x, y) => [...raw.subarray((y * info.width + x) * 3, (y * info.width + x) * 3 + 3)] };
+}
+
 // How many pixels of the window's icon (_NET_WM_ICON, every size) have the given
 // opaque colour, 0xRRGGBB.
 function iconPixelsOfColour(display, id, rgb) {
@@ -587,5 +596,5 @@ module.exports = {
   startDisplay, startSite, startSilentPort, makeHome, startApp, stopApp, withProgram,
   mainPage, openSitePage, devtoolsPages, bareSession, programLines, handOverChecker, droppedHandOvers,
   programWindows, windowsShown, windowInfo, managedWindow, windowWhere, activeWindow, topWindow, windowsTitled, recordWindowTitles,
-  iconPixelsOfColour, startCover, realClick, realKeys,
+  windowPixels, iconPixelsOfColour, startCover, realClick, realKeys,
 };

@@ -1,22 +1,12 @@
 'use strict';
 // The permission bar as a screenshot of the program's window shows it (the bar is the
 // program's own widget, outside the page).
-const { execFile } = require('child_process');
-const { promisify } = require('util');
 const h = require('./harness');
 
 // The bar's colours (the splash page's): its background, the "Allow" and the "Block" buttons.
 const BAR = [0x24, 0x24, 0x2c];
 const ALLOW = [0x5f, 0x4c, 0xfe];
 const BLOCK = [0x3a, 0x3a, 0x44];
-
-// The window's pixels as X has them, taken without holding up the caller's event loop.
-async function windowPixels(display, win) {
-  const info = h.windowInfo(display, win.id);
-  const { stdout: raw } = await promisify(execFile)('import', ['-window', win.id, '-depth', '8', 'rgb:-'],
-    { env: { ...process.env, DISPLAY: display }, maxBuffer: 64 * 1024 * 1024, encoding: 'buffer' });
-  return { width: info.width, height: info.height, at: (x, y) => [...raw.subarray((y * info.width + x) * 3, (y * info.width + x) * 3 + 3)] };
-}
 
 function box(pixels, colour, rows) {
   let left = Infinity, right = -1, top = Infinity, bottom = -1;
@@ -33,7 +23,7 @@ function box(pixels, colour, rows) {
 
 // The bar as a screenshot shows it: its strip at the top of the window and its two buttons.
 async function barOnScreen(display, win) {
-  const pixels = await windowPixels(display, win);
+  const pixels = await h.windowPixels(display, win.id);
   const strip = box(pixels, BAR, 80);
   const allow = box(pixels, ALLOW, 80);
   const block = box(pixels, BLOCK, 80);

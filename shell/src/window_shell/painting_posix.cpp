@@ -1,0 +1,43 @@
+// How the window paints: on an X server that no GPU draws for, in software.
+#include <QApplication>
+#include <QQuickWindow>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+#include "window_behaviour/painting.h"
+#include "window_shell/internal.h"
+
+namespace oru::shell {
+
+namespace {
+
+// One round trip for all the names.
+std::vector<std::string> direct_rendering_extensions(xcb_connection_t* connection) {
+  std::vector<xcb_query_extension_cookie_t> asked;
+  for (std::string_view name : window_behaviour::kDirectRenderingExtensions)
+    asked.push_back(xcb_query_extension(connection, static_cast<std::uint16_t>(name.size()), name.data()));
+  std::vector<std::string> present;
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(connection, asked[i], nullptr);
+    if (reply && reply->present) present.emplace_back(window_behaviour::kDirectRenderingExtensions[i]);
+    std::free(reply);
+  }
+  return present;
+}
+
+}  // namespace
+
+void choose_painting(QApplication& app) {
+  window_behaviour::Display display{QGuiApplication::platformName().toStdString(), {}};
+  if (auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
+    display.x_extensions = direct_rendering_extensions(x11->connection());
+  auto environment = [](std::string_view name) -> std::optional<std::string> {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+  };
+  if (window_behaviour::painting_for(display, environment) == window_behaviour::Painting::Software)
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+}  // namespace oru::shell
