@@ -29,7 +29,9 @@ std::vector<std::string> direct_rendering_extensions(xcb_connection_t* connectio
 
 void choose_painting(QApplication& app) {
   window_behaviour::Display display{QGuiApplication::platformName().toStdString(), {}};
-  if (auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
+  // Other platforms may offer the X11 interface too (the offscreen one, without a connection).
+  auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+  if (display.platform == "xcb" && x11 && x11->connection())
     display.x_extensions = direct_rendering_extensions(x11->connection());
   auto environment = [](std::string_view name) -> std::optional<std::string> {
     const char* value = std::getenv(std::string(name).c_str());
