@@ -4,12 +4,9 @@
 
 namespace oru::window_behaviour {
 
-Painting painting_for(const Display& display,
-                      const std::function<std::optional<std::string>(std::string_view)>& environment) {
-  for (std::string_view chosen : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND"}) {
-    const auto value = environment(chosen);
-    if (value && !value->empty()) return Painting::EngineDefault;
-  }
+Painting painting_for(const Display& display, const char* quick_backend, const char* rhi_backend) {
+  for (const char* chosen : {quick_backend, rhi_backend})
+    if (chosen && *chosen) return Painting::EngineDefault;
   if (display.platform != "xcb") return Painting::EngineDefault;
   const bool gpu_can_draw = std::ranges::any_of(display.x_extensions, [](const std::string& name) {
     return std::ranges::find(kDirectRenderingExtensions, name) != std::end(kDirectRenderingExtensions);

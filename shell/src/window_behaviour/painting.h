@@ -3,8 +3,6 @@
 // remote desktop, a virtual X server), OpenGL is a rasterizer on the processor, and drawing the
 // page through it costs more than painting it in software: the engine then composites in
 // software and Qt paints the view without OpenGL, as Chromium does on such displays.
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +20,8 @@ struct Display {
   std::vector<std::string> x_extensions;  // extensions the X server has
 };
 
-// `environment` reads a variable; a user's own choice of Qt's renderer is left to Qt.
-Painting painting_for(const Display& display,
-                      const std::function<std::optional<std::string>(std::string_view)>& environment);
+// `quick_backend`, `rhi_backend`: QT_QUICK_BACKEND and QSG_RHI_BACKEND, null when unset; a
+// user's own choice of Qt's renderer is left to Qt.
+Painting painting_for(const Display& display, const char* quick_backend, const char* rhi_backend);
 
 }  // namespace oru::window_behaviour

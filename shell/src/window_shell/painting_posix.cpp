@@ -33,12 +33,8 @@ void choose_painting(QApplication& app) {
   auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
   if (display.platform == "xcb" && x11 && x11->connection())
     display.x_extensions = direct_rendering_extensions(x11->connection());
-  auto environment = [](std::string_view name) -> std::optional<std::string> {
-    const char* value = std::getenv(std::string(name).c_str());
-    if (!value) return std::nullopt;
-    return std::string(value);
-  };
-  if (window_behaviour::painting_for(display, environment) == window_behaviour::Painting::Software)
+  if (window_behaviour::painting_for(display, std::getenv("QT_QUICK_BACKEND"), std::getenv("QSG_RHI_BACKEND")) ==
+      window_behaviour::Painting::Software)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
