@@ -481,18 +481,6 @@ async function recordWindowTitles(display, id) {
 }
 
 // The window's pixels as X has them, taken without holding up the caller's event loop.
-// The renderer processes of the program: the engine's zygotes fork them.
-function renderers(app) {
-  const childrenOf = (pid) => {
-    try {
-      return execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
-    } catch {
-      return [];
-    }
-  };
-  return childrenOf(app.child.pid).flatMap(childrenOf);
-}
-
 async function windowPixels(display, id) {
   const info = windowInfo(display, id);
   const { stdout: raw } = await promisify(execFile)('import', ['-window', id, '-depth', '8', 'rgb:-'],
@@ -608,5 +596,5 @@ module.exports = {
   startDisplay, startSite, startSilentPort, makeHome, startApp, stopApp, withProgram,
   mainPage, openSitePage, devtoolsPages, bareSession, programLines, handOverChecker, droppedHandOvers,
   programWindows, windowsShown, windowInfo, managedWindow, windowWhere, activeWindow, topWindow, windowsTitled, recordWindowTitles,
-  windowPixels, renderers, iconPixelsOfColour, startCover, realClick, realKeys,
+  windowPixels, iconPixelsOfColour, startCover, realClick, realKeys,
 };
