@@ -152,6 +152,8 @@ test('links, forms, scripts and redirects that leave the site reach the system\'
 
   await h.sleep(SETTLE_MS);
   assert.deepEqual(home.openerCalls(), expected, 'each address exactly once');
+  // The handler runs in the session's environment, without the program's own engine switches.
+  assert.equal(home.openerEngineSwitches(), h.ENGINE_SWITCHES);
   assert.equal(await script('window.doc'), doc);
   // Still on the site: the microphone is allowed.
   assert.equal(await askForDevices(page, { audio: true }), 'allowed');

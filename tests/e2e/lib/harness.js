@@ -19,6 +19,9 @@ const SITE_PORT = Number(process.env.LUDORA_SITE_PORT || 8157);
 const SITE_URL = `http://127.0.0.1:${SITE_PORT}/`;
 const OTHER_PORT = SITE_PORT + 1; // another origin for links that leave the site
 
+// The engine switches of the session the tests start the program in.
+const ENGINE_SWITCHES = '--use-fake-device-for-media-stream';
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function waitFor(check, { timeout = 15000, interval = 100, what = 'condition', stopOn = () => false } = {}) {
@@ -235,6 +238,10 @@ function makeHome() {
       if (!fs.existsSync(this.openerLog)) return [];
       return fs.readFileSync(this.openerLog, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
     },
+    // The engine switches the last handler was started with.
+    openerEngineSwitches() {
+      return fs.readFileSync(`${this.openerLog}.engine-switches`, 'utf8');
+    },
     remove() {
       fs.rmSync(dir, { recursive: true, force: true });
     },
@@ -253,7 +260,7 @@ function programEnv(display, home, { lang = 'ru_RU.UTF-8', env = {}, debugPort }
     DISPLAY: display,
     LANG: lang,
     LANGUAGE: lang.split('.')[0],
-    QTWEBENGINE_CHROMIUM_FLAGS: '--use-fake-device-for-media-stream',
+    QTWEBENGINE_CHROMIUM_FLAGS: ENGINE_SWITCHES,
     ...env,
   };
   if (debugPort) e.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${debugPort}`;
@@ -591,7 +598,7 @@ async function withProgram(display, options, body) {
 }
 
 module.exports = {
-  BIN, SITE_URL, SITE_PORT, OTHER_PORT, HAND_OVERS_PER_SECOND,
+  BIN, SITE_URL, SITE_PORT, ENGINE_SWITCHES, OTHER_PORT, HAND_OVERS_PER_SECOND,
   sleep, waitFor, freePort, x,
   startDisplay, startSite, startSilentPort, makeHome, startApp, stopApp, withProgram,
   mainPage, openSitePage, devtoolsPages, bareSession, programLines, handOverChecker, droppedHandOvers,

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -100,6 +101,28 @@ done < /proc/$$/status > "$ORU_TEST_OPENER_ARGS")");
   EXPECT_EQ(masks["SigBlk:"], 0u);
   // Signals 1 to 31; glibc itself leaves its two internal real-time signals ignored.
   EXPECT_EQ(masks["SigIgn:"] & 0x7fffffffu, 0u);
+}
+
+// What the session gave this test program, taken before main as the opener takes it.
+const std::optional<std::string> session_engine_switches = [] {
+  const char* value = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}();
+
+// The switches the program adds for its own engine stay out of the handler's environment;
+// the rest of it, the stand-in's own variable among it, reaches the handler.
+TEST_F(SystemOpener, StartsTheHandlerWithTheEngineSwitchesTheSessionSet) {
+  install_xdg_open(R"(printf '%s' "${QTWEBENGINE_CHROMIUM_FLAGS-unset}" > "$ORU_TEST_OPENER_ARGS")");
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-background-timer-throttling", 1);
+
+  const Status opened = open_with_default_handler("https://ludora.example/");
+
+  if (session_engine_switches)
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", session_engine_switches->c_str(), 1);
+  else
+    unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  EXPECT_TRUE(opened.ok()) << opened.error();
+  EXPECT_EQ(recorded_arguments(), session_engine_switches.value_or("unset"));
 }
 
 struct Failure {
