@@ -4,7 +4,6 @@
 // style, whose button loads the page again. Never a blank window.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync } = require('child_process');
 const h = require('./lib/harness');
 const demo = require('../../demo-site/server.js');
 
@@ -32,20 +31,8 @@ async function hasInterface(page) {
     { what: 'the local page with its interface' });
 }
 
-// The renderer processes of the program: the engine's zygotes fork them.
-function renderers(app) {
-  const childrenOf = (pid) => {
-    try {
-      return execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
-    } catch {
-      return [];
-    }
-  };
-  return childrenOf(app.child.pid).flatMap(childrenOf);
-}
-
 function killRenderers(app) {
-  const pids = renderers(app);
+  const pids = h.renderers(app);
   assert.ok(pids.length > 0, 'no renderer process found');
   for (const pid of pids) process.kill(pid, 'SIGKILL');
 }

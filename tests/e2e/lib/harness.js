@@ -120,12 +120,25 @@ async function startDisplay() {
   }
 }
 
+// What the sites saw lately and when the program started, for the diagnosis of a wait that failed.
+const timeline = [];
+function recordEvent(text) {
+  timeline.push(`${new Date().toISOString().slice(11, 23)} ${text}`);
+  if (timeline.length > 40) timeline.shift();
+}
+
 // The site's ports are fixed: when another process holds one, the failure names that process.
 function startSite(extraPages = {}, ports = [SITE_PORT, OTHER_PORT]) {
-  return demoSite.start(ports, extraPages).then((servers) => ({
-    servers,
-    stop: () => Promise.all(servers.map((s) => new Promise((r) => { s.closeAllConnections?.(); s.close(() => r()); }))),
-  }), (e) => {
+  return demoSite.start(ports, extraPages).then((servers) => {
+    for (const [i, s] of servers.entries()) {
+      s.on('connection', () => recordEvent(`${ports[i]} connection`));
+      s.on('request', (req) => recordEvent(`${ports[i]} ${req.method} ${req.url}`));
+    }
+    return {
+      servers,
+      stop: () => Promise.all(servers.map((s) => new Promise((r) => { s.closeAllConnections?.(); s.close(() => r()); }))),
+    };
+  }, (e) => {
     if (e.code === 'EADDRINUSE') e.message += `; held by: ${listenerOf(e.port)}`;
     throw e;
   });
@@ -278,6 +291,7 @@ async function startApp(display, home, options = {}) {
   const { args = [], devtools = true, wrapper = [] } = options;
   const debugPort = devtools ? await freePort() : undefined;
   const command = [...wrapper, BIN, ...args];
+  recordEvent('the program starts');
   const child = spawn(command[0], command.slice(1), {
     env: programEnv(display, home, { ...options, debugPort }),
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -308,12 +322,44 @@ async function startApp(display, home, options = {}) {
   return app;
 }
 
-// The main window's page, once it shows an address for which `accept` is true.
+// The main window's page, once it shows an address for which `accept` is true. The page is
+// attached to only once its target names such an address: a DevTools session that attaches to
+// the page while the engine moves it to another renderer (the splash page's hand-over to the
+// site) can leave that navigation stalled for good.
 async function mainPage(app, accept = () => true) {
-  return waitFor(async () => {
-    const pages = await app.browser.pages();
-    return pages.find((p) => accept(p.url()));
-  }, { what: 'the main page' });
+  try {
+    return await waitFor(async () => {
+      const target = app.browser.targets().find((t) => t.type() === 'page' && accept(t.url()));
+      const page = target && await target.page();
+      return page && accept(page.url()) ? page : null;
+    }, { what: 'the main page' });
+  } catch (e) {
+    e.message += `\n${await pageDiagnosis(app)}`;
+    throw e;
+  }
+}
+
+// What the program shows when a wait for its page fails: its pages with their documents, the
+// targets as the DevTools endpoint lists them, the renderers, the timeline and its last words.
+async function pageDiagnosis(app) {
+  const lines = [];
+  try {
+    for (const p of await app.browser.pages()) {
+      const shown = await Promise.race([
+        p.evaluate(() => `${document.readyState}: ${document.body?.innerText.replace(/\s+/g, ' ').slice(0, 200)}`),
+        sleep(3000).then(() => 'no answer in 3 s'),
+      ]);
+      lines.push(`page ${p.url()}: ${shown}`);
+    }
+  } catch (e) { lines.push(`pages: ${e.message}`); }
+  try {
+    const list = await (await fetch(`http://127.0.0.1:${app.debugPort}/json/list`)).json();
+    for (const t of list) lines.push(`listed: ${t.type} ${t.url} "${t.title}"`);
+  } catch (e) { lines.push(`list: ${e.message}`); }
+  lines.push(`renderers: ${renderers(app).join(' ')}`);
+  lines.push(`now ${new Date().toISOString().slice(11, 23)}; lately:\n${timeline.join('\n')}`);
+  lines.push(`standard error:\n${app.stderr.slice(-2000)}`);
+  return lines.join('\n');
 }
 
 // Lines the program wrote to standard error, without the engine's own chatter.
@@ -487,6 +533,18 @@ async function recordWindowTitles(display, id) {
   return recorder;
 }
 
+// The renderer processes of the program: the engine's zygotes fork them.
+function renderers(app) {
+  const childrenOf = (pid) => {
+    try {
+      return execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
+    } catch {
+      return [];
+    }
+  };
+  return childrenOf(app.child.pid).flatMap(childrenOf);
+}
+
 // The window's pixels as X has them, taken without holding up the caller's event loop.
 async function windowPixels(display, id) {
   const info = windowInfo(display, id);
@@ -603,5 +661,5 @@ module.exports = {
   startDisplay, startSite, startSilentPort, makeHome, startApp, stopApp, withProgram,
   mainPage, openSitePage, devtoolsPages, bareSession, programLines, handOverChecker, droppedHandOvers,
   programWindows, windowsShown, windowInfo, managedWindow, windowWhere, activeWindow, topWindow, windowsTitled, recordWindowTitles,
-  windowPixels, iconPixelsOfColour, startCover, realClick, realKeys,
+  windowPixels, renderers, iconPixelsOfColour, startCover, realClick, realKeys,
 };
