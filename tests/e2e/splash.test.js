@@ -443,11 +443,16 @@ describe('English preferred language; the site comes up', () => {
     await screenshot(page, 'splash-offline-en.png');
   });
 
-  it('with the site reachable, the window ends on the site and cannot go back to the splash', async () => {
+  it('with the site reachable, the window ends on the site in a renderer of its own, and cannot go back to the splash', async () => {
+    const splashRenderers = h.renderers(app);
     site = await h.startSite();
     // The countdown's own next attempt finds the site.
     await h.waitFor(async () => page.url() === h.SITE_URL && (await page.evaluate(() => document.readyState)) === 'complete',
       { what: 'the site page', timeout: 20000 });
+    // The local pages, which hold the bridge, never share a process with the site: the
+    // splash page's renderer ends once the site page has taken its place.
+    await h.waitFor(() => splashRenderers.some((pid) => !h.renderers(app).includes(pid)),
+      { what: "the splash page's renderer gone" });
     assert.equal(await page.evaluate(() => history.length), 1);
     await page.evaluate(() => { window.__sameDocument = true; history.back(); });
     // history.back() with no earlier entry does nothing; give a navigation time to show.

@@ -16,6 +16,9 @@ namespace oru::shell {
 namespace {
 
 // Chromium slows timers and rendering of hidden or covered windows unless told not to.
+// Each site gets a renderer of its own, as in Chromium's and WebView2's defaults: the local
+// pages that hold the bridge never share a process with the site, and the splash page's
+// renderer ends at the hand-over instead of leaving its scripts for the site's collector.
 void apply_engine_flags(const config::AppConfig& config) {
   bool throttling_disabled = false;
   for (const auto& w : config.windows)
@@ -23,6 +26,7 @@ void apply_engine_flags(const config::AppConfig& config) {
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   if (!flags.isEmpty()) flags += ' ';
   flags += "--log-level=3";  // the engine's own log: fatal errors only
+  flags += " --site-per-process";
   if (throttling_disabled)
     flags += " --disable-background-timer-throttling --disable-renderer-backgrounding "
              "--disable-backgrounding-occluded-windows";
