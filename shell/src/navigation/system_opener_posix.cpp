@@ -26,23 +26,23 @@ namespace {
 
 // The program adds its own engine's switches to this variable; the handlers, a browser on the
 // same engine among them, get it as the session set it. Taken before main, while no thread
-// runs and before the program changes it.
-constexpr std::string_view kEngineSwitches = "QTWEBENGINE_CHROMIUM_FLAGS";
+// runs and before the program changes it: its "NAME=value" entry, or none.
+constexpr std::string_view kEngineSwitchesEntry = "QTWEBENGINE_CHROMIUM_FLAGS=";
 const std::optional<std::string> session_engine_switches = [] {
-  const char* value = std::getenv(kEngineSwitches.data());
-  return value ? std::optional<std::string>(value) : std::nullopt;
+  const std::string name(kEngineSwitchesEntry.substr(0, kEngineSwitchesEntry.size() - 1));
+  const char* value = std::getenv(name.c_str());
+  return value ? std::optional<std::string>(std::string(kEngineSwitchesEntry) + value) : std::nullopt;
 }();
 
-// The program's environment with the engine's switches as the session set them. The
-// environment is only read here: setenv while the engine's threads run would race their getenv.
-std::vector<std::string> handler_environment() {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string_view text(*entry);
-    if (!(text.starts_with(kEngineSwitches) && text.substr(kEngineSwitches.size()).starts_with('=')))
-      entries.emplace_back(text);
-  }
-  if (session_engine_switches) entries.push_back(std::string(kEngineSwitches) + '=' + *session_engine_switches);
+// The program's environment with the engine's switches as the session set them, pointing into
+// both. The environment is only read here: setenv while the engine's threads run would race
+// their getenv.
+std::vector<char*> handler_environment() {
+  std::vector<char*> entries;
+  for (char** entry = environ; *entry; ++entry)
+    if (!std::string_view(*entry).starts_with(kEngineSwitchesEntry)) entries.push_back(*entry);
+  if (session_engine_switches) entries.push_back(const_cast<char*>(session_engine_switches->c_str()));
+  entries.push_back(nullptr);
   return entries;
 }
 
@@ -79,12 +79,9 @@ Status open_with_default_handler(const std::string& address) {
   sigemptyset(&signals);
   posix_spawnattr_setsigmask(&attributes, &signals);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::vector<std::string> environment = handler_environment();
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  std::vector<char*> environment = handler_environment();
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, program, &actions, &attributes, argv, envp.data());
+  const int rc = posix_spawnp(&pid, program, &actions, &attributes, argv, environment.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return error(std::string("не запустить xdg-open: ") + std::strerror(rc));
