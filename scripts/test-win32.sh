@@ -54,7 +54,8 @@ wait_for_ready() {  # output file of a background probe
 echo "== unit tests"
 for tests in oru_instance_guard_tests oru_window_state_core_tests oru_downloads_tests navigation_hand_over_tests \
   navigation_opener_tests oru_user_folders_tests oru_big_stack_tests oru_site_connect_tests; do
-  (cd "$work" && wine "$build/$tests.exe" --gtest_brief=1) || fail "$tests"
+  # The opener's handlers must get this variable as the session set it, not as the program did.
+  (cd "$work" && QTWEBENGINE_CHROMIUM_FLAGS='--lang=ru --enable-logging' wine "$build/$tests.exe" --gtest_brief=1) || fail "$tests"
 done
 
 echo "== a later start hands its request to the first instance"

@@ -4,6 +4,9 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <optional>
+#include <string>
+
 #include "navigation/system_opener.h"
 
 namespace oru::navigation {
@@ -13,6 +16,19 @@ namespace oru::navigation {
 const std::size_t kLongestHandOver = 32767 - 1;
 
 namespace {
+
+// The program adds its own engine's switches to this variable; the handlers, a browser on the
+// same engine among them, get it as the session set it. Taken before main, while no thread
+// runs and before the program changes it.
+constexpr const wchar_t* kEngineSwitches = L"QTWEBENGINE_CHROMIUM_FLAGS";
+const std::optional<std::wstring> session_engine_switches = []() -> std::optional<std::wstring> {
+  const DWORD n = GetEnvironmentVariableW(kEngineSwitches, nullptr, 0);
+  if (n == 0) return std::nullopt;
+  std::wstring value(n, L'\0');
+  value.resize(GetEnvironmentVariableW(kEngineSwitches, value.data(), n));
+  return value;
+}();
+
 std::wstring widen(const std::string& text) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
@@ -48,6 +64,9 @@ Status open_with_default_handler(const std::string& address) {
   info.lpVerb = nullptr;  // the default verb
   info.lpFile = wide.c_str();
   info.nShow = SW_SHOWNORMAL;
+  // The shell starts the handler with the process's environment block. The engine read the
+  // variable once, when it started; the system serializes its calls on the block.
+  SetEnvironmentVariableW(kEngineSwitches, session_engine_switches ? session_engine_switches->c_str() : nullptr);
   const bool opened = ShellExecuteExW(&info);
   const DWORD code = opened ? ERROR_SUCCESS : GetLastError();
   if (SUCCEEDED(com)) CoUninitialize();

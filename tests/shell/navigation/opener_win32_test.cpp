@@ -1,8 +1,16 @@
 // The system opener on Windows, over the shell's execute operation, with the rules it is used under.
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "navigation/hand_over.h"
@@ -28,6 +36,57 @@ TEST(WindowsOpener, AnAddressTooLongForACommandLineIsRefusedInOneShortLine) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "не открыть " + address.substr(0, 2000) + "… в браузере: адрес слишком длинный: 2000026 байт, " +
                           "система принимает не больше " + std::to_string(navigation::kLongestHandOver));
+}
+
+// What the session gave this test program, taken before main as the opener takes it.
+const std::optional<std::wstring> session_engine_switches = []() -> std::optional<std::wstring> {
+  const DWORD n = GetEnvironmentVariableW(L"QTWEBENGINE_CHROMIUM_FLAGS", nullptr, 0);
+  if (n == 0) return std::nullopt;
+  std::wstring value(n, L'\0');
+  value.resize(GetEnvironmentVariableW(L"QTWEBENGINE_CHROMIUM_FLAGS", value.data(), n));
+  return value;
+}();
+
+std::string narrow(const std::wstring& text) {
+  const std::u8string utf8 = std::filesystem::path(text).u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
+// The handler of a scheme of the test's own writes the variable as it got it. The program sets
+// it as Qt does, through the C runtime, which also writes the process's environment block.
+TEST(WindowsOpener, StartsTheHandlerWithTheEngineSwitchesTheSessionSet) {
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / "ludora-opener-environment.txt";
+  const std::filesystem::path done = out.wstring() + L".done";
+  std::filesystem::remove(out);
+  std::filesystem::remove(done);
+  const std::wstring key = L"ludora-opener-test";
+  const std::wstring command = L"cmd.exe /d /c set>\"" + out.wstring() + L"\"&echo done>\"" + done.wstring() + L"\"";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), L"URL Protocol", REG_SZ, L"", sizeof(wchar_t)), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, (key + L"\\shell\\open\\command").c_str(), nullptr, REG_SZ, command.c_str(),
+                            static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  _wputenv_s(L"QTWEBENGINE_CHROMIUM_FLAGS", L"--disable-background-timer-throttling");
+
+  const Status opened = navigation::open_with_default_handler("ludora-opener-test:check");
+
+  _wputenv_s(L"QTWEBENGINE_CHROMIUM_FLAGS", session_engine_switches.value_or(L"").c_str());
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  // cmd's "set" lists the whole environment, one NAME=value line each; the second file says
+  // the listing is complete.
+  for (int i = 0; i < 100 && !std::filesystem::exists(done); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::ifstream file(out, std::ios::binary);
+  const std::string listed = "\r\n" + (std::ostringstream() << file.rdbuf()).str();
+  file.close();
+  std::filesystem::remove(out);
+  std::filesystem::remove(done);
+  const std::string entry = "\r\nQTWEBENGINE_CHROMIUM_FLAGS=";
+  const std::size_t at = listed.find(entry);
+  const std::optional<std::string> got =
+      at == std::string::npos ? std::nullopt
+                              : std::optional(listed.substr(at + entry.size(), listed.find('\r', at + entry.size()) - at - entry.size()));
+  ASSERT_NE(listed.find("\r\nPATH="), std::string::npos) << listed;
+  EXPECT_EQ(got.value_or("unset"), session_engine_switches ? narrow(*session_engine_switches) : "unset");
 }
 
 }  // namespace
