@@ -4,6 +4,7 @@
 // style, whose button loads the page again. Never a blank window.
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('fs');
 const h = require('./lib/harness');
 const demo = require('../../demo-site/server.js');
 
@@ -35,6 +36,31 @@ function killRenderers(app) {
   const pids = h.renderers(app);
   assert.ok(pids.length > 0, 'no renderer process found');
   for (const pid of pids) process.kill(pid, 'SIGKILL');
+}
+
+// Kills each renderer of the program as soon as it is seen, for `ms`; gives how many there were.
+// The engine's zygotes are the program's children, the renderers theirs; /proc lists them
+// without starting a process per look, so that no renderer gets far.
+async function killEveryRenderer(app, ms) {
+  const childrenOf = (pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(' ').filter(Boolean).map(Number);
+    } catch {
+      return [];
+    }
+  };
+  const killed = new Set();
+  for (const end = Date.now() + ms; Date.now() < end; await h.sleep(5)) {
+    for (const pid of childrenOf(app.child.pid).flatMap(childrenOf)) {
+      try {
+        process.kill(pid, 'SIGKILL');
+        killed.add(pid);
+      } catch {
+        // it ended meanwhile
+      }
+    }
+  }
+  return killed.size;
 }
 
 async function crash(page) {
@@ -88,4 +114,21 @@ test('two crashes in a row bring the stopped page, in English under an English l
   await h.realClick(display.display, win.id, page, '#load-again');
   // The start page is the splash page, which moves on to the site.
   await h.mainPage(app, (u) => u === h.SITE_URL);
+}));
+
+test('a renderer that cannot live is started again only after a pause, and the stopped page then names the page that stopped', () => h.withProgram(display.display, {}, async ({ app }) => {
+  const start = await h.mainPage(app, (u) => u.startsWith(h.SITE_URL));
+  await start.goto(TABLE);
+  await loaded(app, TABLE);
+
+  const started = await killEveryRenderer(app, 6000);
+  // The page again and the stopped page at once, then one attempt per pause, each with the few
+  // renderers the engine starts for a load; loading in a loop started hundreds.
+  assert.ok(started <= 40, `${started} renderers started in 6 s`);
+
+  const page = await loaded(app, STOPPED);
+  await hasInterface(page);
+  const [win] = h.programWindows(display.display);
+  await h.realClick(display.display, win.id, page, '#load-again');
+  await loaded(app, TABLE);
 }));

@@ -32,8 +32,11 @@ class CrashRecovery : public QObject {
 
  private:
   void recover() {
-    // An end during the warm-up document is an end of the page that was to follow it.
-    QUrl shown = pending_target_.isEmpty() ? window_->page()->url() : pending_target_;
+    // An end before the page that recovery brings back has loaded is an end of that page: the
+    // warm-up document is never what the window shows, and the page's address may not have
+    // reached the page's own record when its renderer ended.
+    QUrl shown = window_->page()->url();
+    if (recovering_ || shown == local_address(kWarmUpPath)) shown = target_;
     // A renderer that ended before its first page: the start page.
     if (shown.isEmpty()) shown = local_address("/");
     const QByteArray text = shown.toEncoded();
@@ -45,6 +48,9 @@ class CrashRecovery : public QObject {
     QUrl target = shown;
     if (recovery.action == behaviour::RecoveryAction::ShowStoppedPage && !stopped_page_shown)
       target = QUrl::fromEncoded(QByteArray::fromStdString(behaviour::stopped_page_address(address)));
+    // What the last attempt still had to load is dropped: the failed load of the document that
+    // was shown when its renderer ended must not start the next one ahead of the delay.
+    ++attempt_;
     // Not from inside the engine's notice of the end.
     QTimer::singleShot(recovery.delay, this, [this, target] { load_after_warm_up(target); });
   }
@@ -53,22 +59,30 @@ class CrashRecovery : public QObject {
   // the page's scripts. A local document that needs none (the logo) comes first, so the page
   // itself is the renderer's second document, which gets the scripts given again above.
   void load_after_warm_up(const QUrl& target) {
-    pending_target_ = target;
+    const int attempt = ++attempt_;
+    target_ = target;
+    recovering_ = true;
     QWebEnginePage* page = window_->page();
-    connect(page, &QWebEnginePage::loadFinished, this, [this, target](bool) {
-      if (pending_target_ != target) return;  // a newer end took over
-      pending_target_.clear();
+    connect(page, &QWebEnginePage::loadFinished, this, [this, attempt, target](bool) {
+      if (attempt != attempt_) return;  // a newer end took over
+      connect(window_->page(), &QWebEnginePage::loadFinished, this, [this, attempt](bool) {
+        if (attempt == attempt_) recovering_ = false;
+      }, Qt::SingleShotConnection);
       window_->page()->load(target);
     }, Qt::SingleShotConnection);
-    page->load(local_address("/logo.svg"));
+    page->load(local_address(kWarmUpPath));
   }
 
   static QUrl local_address(const char* path) {
     return QUrl(QString::fromUtf8(navigation::kLocalOrigin.data(), qsizetype(navigation::kLocalOrigin.size())) + path);
   }
 
+  static constexpr const char* kWarmUpPath = "/logo.svg";
+
   ShellWindow* window_;
-  QUrl pending_target_;  // the page to load once the warm-up document finished
+  QUrl target_;              // the page the last recovery brings back
+  bool recovering_ = false;  // until that page has loaded
+  int attempt_ = 0;          // the current recovery; an end or a newer recovery replaces it
   std::optional<behaviour::Clock::time_point> previous_end_;
 };
 
