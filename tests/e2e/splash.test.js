@@ -453,6 +453,9 @@ describe('English preferred language; the site comes up', () => {
     // splash page's renderer ends once the site page has taken its place.
     await h.waitFor(() => splashRenderers.some((pid) => !h.renderers(app).includes(pid)),
       { what: "the splash page's renderer gone" });
+    // Nor does a spare renderer idle beside the site's, kept for a move to another site that a
+    // window kept on one site does not make.
+    await h.waitFor(() => h.renderers(app).length === 1, { what: "the site page's renderer alone" });
     assert.equal(await page.evaluate(() => history.length), 1);
     await page.evaluate(() => { window.__sameDocument = true; history.back(); });
     // history.back() with no earlier entry does nothing; give a navigation time to show.

@@ -23,9 +23,12 @@ void apply_engine_flags(const config::AppConfig& config) {
   bool throttling_disabled = false;
   for (const auto& w : config.windows)
     if (w.background_throttling == "disabled") throttling_disabled = true;
-  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  if (!flags.isEmpty()) flags += ' ';
-  flags += "--log-level=3";  // the engine's own log: fatal errors only
+  // A spare renderer is kept warm for the next move to another site; the window moves once, at
+  // the hand-over, and the spare started after it would idle beside the site's. Ahead of the
+  // session's switches, so that a list of disabled features there still holds.
+  QByteArray flags = "--disable-features=SpareRendererForSitePerProcess";
+  if (const QByteArray session = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"); !session.isEmpty()) flags += ' ' + session;
+  flags += " --log-level=3";  // the engine's own log: fatal errors only
   flags += " --site-per-process";
   if (throttling_disabled)
     flags += " --disable-background-timer-throttling --disable-renderer-backgrounding "
