@@ -39,8 +39,9 @@ function killRenderers(app) {
 }
 
 // Kills each renderer of the program as soon as it is seen, for `ms`; gives how many there were.
-// The engine's zygotes are the program's children, the renderers theirs; /proc lists them
-// without starting a process per look, so that no renderer gets far.
+// The engine's zygotes are the program's children, the renderers theirs, each forked by its
+// parent's main thread; /proc lists them without starting a process per look, so that no
+// renderer gets far.
 async function killEveryRenderer(app, ms) {
   const childrenOf = (pid) => {
     try {
