@@ -4,7 +4,6 @@
 // style, whose button loads the page again. Never a blank window.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('fs');
 const h = require('./lib/harness');
 const demo = require('../../demo-site/server.js');
 
@@ -39,20 +38,10 @@ function killRenderers(app) {
 }
 
 // Kills each renderer of the program as soon as it is seen, for `ms`; gives how many there were.
-// The engine's zygotes are the program's children, the renderers theirs, each forked by its
-// parent's main thread; /proc lists them without starting a process per look, so that no
-// renderer gets far.
 async function killEveryRenderer(app, ms) {
-  const childrenOf = (pid) => {
-    try {
-      return fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(' ').filter(Boolean).map(Number);
-    } catch {
-      return [];
-    }
-  };
   const killed = new Set();
   for (const end = Date.now() + ms; Date.now() < end; await h.sleep(5)) {
-    for (const pid of childrenOf(app.child.pid).flatMap(childrenOf)) {
+    for (const pid of h.renderers(app)) {
       try {
         process.kill(pid, 'SIGKILL');
         killed.add(pid);

@@ -533,11 +533,12 @@ async function recordWindowTitles(display, id) {
   return recorder;
 }
 
-// The renderer processes of the program: the engine's zygotes fork them.
+// The renderer processes of the program: the engine's zygotes, the program's children, fork
+// them, each from its main thread. /proc lists them without starting a process per look.
 function renderers(app) {
   const childrenOf = (pid) => {
     try {
-      return execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
+      return fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(' ').filter(Boolean).map(Number);
     } catch {
       return [];
     }

@@ -15,6 +15,7 @@
 
 #include "navigation/hand_over.h"
 #include "navigation/system_opener.h"
+#include "text/utf8.h"
 
 namespace oru {
 namespace {
@@ -47,11 +48,6 @@ const std::optional<std::wstring> session_engine_switches = []() -> std::optiona
   return value;
 }();
 
-std::string narrow(const std::wstring& text) {
-  const std::u8string utf8 = std::filesystem::path(text).u8string();
-  return std::string(utf8.begin(), utf8.end());
-}
-
 // The handler of a scheme of the test's own writes the variable as it got it. The program sets
 // it as Qt does, through the C runtime, which also writes the process's environment block.
 TEST(WindowsOpener, StartsTheHandlerWithTheEngineSwitchesTheSessionSet) {
@@ -80,13 +76,15 @@ TEST(WindowsOpener, StartsTheHandlerWithTheEngineSwitchesTheSessionSet) {
   file.close();
   std::filesystem::remove(out);
   std::filesystem::remove(done);
-  const std::string entry = "\r\nQTWEBENGINE_CHROMIUM_FLAGS=";
-  const std::size_t at = listed.find(entry);
-  const std::optional<std::string> got =
-      at == std::string::npos ? std::nullopt
-                              : std::optional(listed.substr(at + entry.size(), listed.find('\r', at + entry.size()) - at - entry.size()));
   ASSERT_NE(listed.find("\r\nPATH="), std::string::npos) << listed;
-  EXPECT_EQ(got.value_or("unset"), session_engine_switches ? narrow(*session_engine_switches) : "unset");
+  const std::string entry = "\r\nQTWEBENGINE_CHROMIUM_FLAGS=";
+  std::string got = "unset";
+  if (const std::size_t at = listed.find(entry); at != std::string::npos) {
+    const std::size_t value = at + entry.size();
+    got = listed.substr(value, listed.find('\r', value) - value);
+  }
+  const std::optional<std::wstring>& set = session_engine_switches;
+  EXPECT_EQ(got, set ? text::utf16_to_utf8(std::u16string(set->begin(), set->end())) : "unset");
 }
 
 }  // namespace
