@@ -310,7 +310,8 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   // rest) reach acceptNavigationRequest only under this policy, also without a click.
   page_->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
   view_->setPage(page_);
-  layout->addWidget(view_);
+  // The page takes whatever the bar and the strip leave; they keep the height they need.
+  layout->addWidget(view_, 1);
   setAcceptDrops(e.drag_drop_enabled);
   view_->setAcceptDrops(e.drag_drop_enabled);
 
