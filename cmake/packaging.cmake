@@ -60,5 +60,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # QtWebEngineProcess of libqt6webenginecore6-bin, comes with the engine library's own
 # dependency, which dpkg-shlibdeps finds.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, xdg-utils")
+# Qt's Wayland platform: in a Wayland session the window then runs natively (its app id, brought
+# forward by xdg-activation); without it, Qt runs the window through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

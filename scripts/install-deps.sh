@@ -14,6 +14,9 @@ build_pkgs=(
   libbrotli-dev nlohmann-json3-dev libicu-dev
   xdg-utils qt6-translations-l10n nodejs
 )
+# Qt's Wayland platform, which the package recommends: the program runs natively in a Wayland
+# session with it (and the tests run it so).
+run_pkgs=(qt6-wayland)
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -22,9 +25,10 @@ test_pkgs=(
   librsvg2-bin desktop-file-utils appstream dpkg-dev file lintian man-db git
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 wine
   stress-ng
+  sway grim
 )
 peer_pkgs=(chromium)
-pkgs=("${build_pkgs[@]}")
+pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")
 if [ "$what" = test ]; then pkgs+=("${test_pkgs[@]}"); fi
 if [ "$what" = peers ]; then pkgs=("${peer_pkgs[@]}"); fi
 # Debian's npm conflicts with Node builds that bundle their own; add it only when missing.

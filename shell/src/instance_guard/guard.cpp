@@ -36,8 +36,7 @@ shell::Extension guard_extension(LaterStartCallback on_later_start) {
     auto held = std::make_shared<HeldGuard>(HeldGuard{std::move(started->guard)});
     const Status listening = guard_listen(*held->guard, [app, on_later_start](ForwardedStart start, std::string token) {
       shell::post_to_ui(app, [app, on_later_start, start = std::move(start), token = std::move(token)] {
-        if (!token.empty()) shell::set_activation_token(app, token);
-        on_later_start(app, start.arguments, start.working_directory);
+        on_later_start(app, start.arguments, start.working_directory, token);
       });
     });
     if (!listening) return listening;
@@ -50,13 +49,14 @@ shell::Extension guard_extension(LaterStartCallback on_later_start) {
   return ext;
 }
 
-void bring_main_window_forward(const shell::AppHandle& app, const std::vector<std::string>&, const std::string&) {
+void bring_main_window_forward(const shell::AppHandle& app, const std::vector<std::string>&, const std::string&,
+                               const std::string& activation_token) {
   const auto main = shell::find_window(app, "main");
   if (!main) return;
   // Each step is tried even when the one before it failed.
   shell::unminimize(*main);
   shell::show(*main);
-  shell::set_focus(*main);
+  shell::set_focus(*main, activation_token);
 }
 
 }  // namespace oru::instance_guard

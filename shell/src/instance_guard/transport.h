@@ -31,8 +31,8 @@ struct StartInfo {
   std::uint64_t tag = kForwardTag;
   std::string payload;           // build_forward_payload(...)
   // The desktop's activation token of this start (Linux; empty on Windows, where the later start
-  // allows the first to take the foreground instead). The first instance keeps it with the
-  // application but cannot use it yet (see shell::set_activation_token).
+  // allows the first to take the foreground instead); the first instance's window comes forward
+  // with it.
   std::string activation_token;
 };
 

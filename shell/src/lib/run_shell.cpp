@@ -26,7 +26,9 @@ shell::Builder make_program_builder(const url::Url& site) {
   builder.setup_step = [site](const shell::AppHandle& app) { return setup_main_window(app, site); };
   // A click on a notification brings the window forward as a later start does.
   builder.notifications = permissions::notification_settings(
-      [](const shell::AppHandle& app) { instance_guard::bring_main_window_forward(app, {}, {}); });
+      [](const shell::AppHandle& app, const std::string& activation_token) {
+        instance_guard::bring_main_window_forward(app, {}, {}, activation_token);
+      });
   return builder;
 }
 

@@ -150,7 +150,8 @@ decltype(shell::WebViewHandlers::undecided_permission) undecided_permission_hand
   };
 }
 
-shell::NotificationSettings notification_settings(std::function<void(const shell::AppHandle&)> bring_forward) {
+shell::NotificationSettings notification_settings(
+    std::function<void(const shell::AppHandle&, const std::string& activation_token)> bring_forward) {
   return {[](const shell::AppHandle& app) {
             return notification_action_label(language_for_tag(shell::preferred_language(app)));
           },

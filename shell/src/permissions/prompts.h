@@ -16,6 +16,7 @@ decltype(shell::WebViewHandlers::undecided_permission) undecided_permission_hand
 
 // What the desktop's notification service gets from the program: the default action's label,
 // and a click on a notification brings the main window forward by `bring_forward`.
-shell::NotificationSettings notification_settings(std::function<void(const shell::AppHandle&)> bring_forward);
+shell::NotificationSettings notification_settings(
+    std::function<void(const shell::AppHandle&, const std::string& activation_token)> bring_forward);
 
 }  // namespace oru::permissions

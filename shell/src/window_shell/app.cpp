@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "fatal/fatal.h"
+#include "window_behaviour/desktop.h"
 #include "window_shell/internal.h"
 
 namespace oru::shell {
@@ -36,7 +37,18 @@ void apply_engine_flags(const config::AppConfig& config) {
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
-void drop_library_message(QtMsgType, const QMessageLogContext&, const QString&) {}
+// While the application object is made: Qt opens the display then, and ends the process when no
+// platform plugin can open one.
+bool opening_display = false;
+
+void drop_library_message(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  // Qt aborts after a fatal message; the program stops in its own way instead, with one line.
+  if (type != QtFatalMsg) return;
+  if (opening_display)
+    fatal_stop("error while running the application", "не удалось открыть дисплей: нет ни X-сервера, ни Wayland, "
+                                                      "ни модуля платформы Qt для них");
+  fatal_stop("error while running the application", message.section(QLatin1Char('\n'), 0, 0).toStdString());
+}
 
 void shut_down(AppState& s) {
   {
@@ -86,7 +98,6 @@ Result<AppHandle> build_application(Builder builder, config::ConfigContext conte
   // X11 takes the window class from the application name; it matches the desktop entry.
   QCoreApplication::setApplicationName(QString::fromStdString(state->context.config.identifier));
   QCoreApplication::setApplicationVersion(QString::fromStdString(state->context.config.version.text));
-  QGuiApplication::setDesktopFileName(QString::fromStdString(state->context.config.identifier));
   // Standard error carries the program's own diagnostics only: Qt's and the engine's
   // chatter (some of it caused by what pages send) stays out.
   qInstallMessageHandler(drop_library_message);
@@ -106,7 +117,12 @@ Result<AppHandle> build_application(Builder builder, config::ConfigContext conte
     Status set_up = ext.setup(app, state->context.config);
     if (!set_up) return error(ext.name + ": " + set_up.error());
   }
+  opening_display = true;
   state->qt_app = std::make_unique<QApplication>(state->process.argc, state->process.argv);
+  opening_display = false;
+  // Wayland takes the app id from the desktop file name; it names the desktop entry.
+  QGuiApplication::setDesktopFileName(QString::fromStdString(window_behaviour::desktop_file_name_for(
+      QGuiApplication::platformName().toStdString(), state->context.config.identifier)));
   choose_painting(*state->qt_app);
   state->qt_app->setWindowIcon(default_window_icon(state->context.config));
   install_translations(*state->qt_app);

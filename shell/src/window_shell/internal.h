@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 #include <mutex>
 #include <map>
@@ -74,7 +75,6 @@ struct AppState {
   std::vector<std::shared_ptr<WindowSlot>> windows;
   QWebEngineProfile* profile = nullptr;
   SchemeHandler* scheme_handler = nullptr;
-  std::string activation_token;
   DesktopNotifications* notifications = nullptr;  // owned by the profile
   // What the program wants the engine to say about notifications, per origin (ASCII
   // serialisation): applied again when the desktop's notification service comes or goes.
@@ -309,6 +309,10 @@ void register_local_scheme();
 
 // Ends the event loop on SIGTERM, SIGINT and SIGHUP so that the exit event runs.
 void install_quit_signals(QApplication& app);
+
+// Asks the desktop to give the window the focus, with the token of the action that asks for it
+// (window_behaviour/desktop.h); activation_*.cpp.
+void request_activation(QWindow& window, std::string_view activation_token);
 
 // Chooses how the window paints its pages (window_behaviour/painting.h); before any view exists.
 void choose_painting(QApplication& app);

@@ -173,13 +173,13 @@ class DesktopNotifications : public QObject {
     if (!entry || !entry->page) return;
     const auto state = app_.lock();
     if (state && state->builder.notifications && state->builder.notifications->clicked)
-      state->builder.notifications->clicked(handle_of(state));
+      state->builder.notifications->clicked(handle_of(state), entry->activation_token);
     entry->page->click();
   }
 
+  // The service sends the token of a click just before the click itself.
   void activation_token(uint id, const QString& token) {
-    const auto state = app_.lock();
-    if (state && find_id(id)) set_activation_token(handle_of(state), token.toStdString());
+    if (Entry* entry = find_id(id)) entry->activation_token = token.toStdString();
   }
 
  private:
@@ -187,6 +187,7 @@ class DesktopNotifications : public QObject {
     std::uint64_t serial = 0;
     QPointer<QWebEngineNotification> page;  // none once the page closed it or it was replaced
     std::uint32_t id = 0;                   // the desktop's number, once it answered
+    std::string activation_token;           // of the last click, from the service
   };
 
   Entry* find_id(std::uint32_t id) {

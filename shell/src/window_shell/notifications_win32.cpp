@@ -19,7 +19,7 @@ class DesktopNotifications : public QObject {
       const auto state = app_.lock();
       if (!state || !shown_) return;
       if (state->builder.notifications && state->builder.notifications->clicked)
-        state->builder.notifications->clicked(handle_of(state));
+        state->builder.notifications->clicked(handle_of(state), {});
       shown_->click();
     });
   }

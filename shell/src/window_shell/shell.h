@@ -103,8 +103,9 @@ using SetupStep = std::function<Status(const AppHandle&)>;
 struct NotificationSettings {
   // The name of the action that clicking a notification runs.
   std::function<std::string(const AppHandle&)> default_action_label;
-  // A person clicked a notification; the page's click event follows.
-  std::function<void(const AppHandle&)> clicked;
+  // A person clicked a notification, with the activation token the service gave for the click
+  // (empty when it gave none); the page's click event follows.
+  std::function<void(const AppHandle&, const std::string& activation_token)> clicked;
 };
 
 struct Builder {
@@ -251,14 +252,11 @@ std::optional<std::string> title(const WindowRef& w);
 bool load_address(const WindowRef& w, std::string_view address);
 bool unminimize(const WindowRef& w);
 bool show(const WindowRef& w);
-bool set_focus(const WindowRef& w);  // raise and give the keyboard focus
-// Keeps the later start's activation token (XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID) with the
-// application. It is not passed on: Qt 6.4 offers no documented way to hand an existing window
-// a startup-notification id (X11) or an activation token (Wayland; Debian's Qt 6.4 has no
-// Wayland platform plugin), so the window comes forward by the window manager's own focus rules.
-// It is kept because the later start sends it: the first instance is where it belongs once the
-// window shell can hand it on.
-void set_activation_token(const AppHandle& app, std::string token);
+// Raises the window and gives it the keyboard focus. `activation_token` is what the desktop gave
+// the action that asks for it (a later start's XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID, a
+// notification click's token): on Wayland the compositor lets a window take the focus only with
+// one (xdg-activation), on X11 its time stamp dates the request (startup notification).
+bool set_focus(const WindowRef& w, std::string_view activation_token = {});
 
 // Geometry in physical pixels.
 std::optional<Size> inner_size(const WindowRef& w);

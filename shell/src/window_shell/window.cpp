@@ -586,13 +586,11 @@ bool show(const WindowRef& w) {
   return change_window(w, [](ShellWindow& win) { win.show(); });
 }
 
-void set_activation_token(const AppHandle& app, std::string token) { app.state->activation_token = std::move(token); }
-
-bool set_focus(const WindowRef& w) {
-  return change_window(w, [](ShellWindow& win) {
+bool set_focus(const WindowRef& w, std::string_view activation_token) {
+  return change_window(w, [&](ShellWindow& win) {
     win.raise();
     win.activateWindow();
-    if (QWindow* handle = win.windowHandle()) handle->requestActivate();
+    if (QWindow* handle = win.windowHandle()) request_activation(*handle, activation_token);
   });
 }
 
