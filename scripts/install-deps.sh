@@ -25,7 +25,7 @@ test_pkgs=(
   librsvg2-bin desktop-file-utils appstream dpkg-dev file lintian man-db git
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 wine
   stress-ng
-  sway grim
+  sway grim wtype
 )
 peer_pkgs=(chromium)
 pkgs=("${build_pkgs[@]}" "${run_pkgs[@]}")

@@ -14,6 +14,8 @@ std::string desktop_file_name_for(std::string_view platform, std::string_view id
   return name;
 }
 
+bool window_positions_known(std::string_view platform) { return !is_wayland(platform); }
+
 Activation activation_for(std::string_view platform, std::string_view token) {
   Activation activation;
   if (token.empty()) return activation;

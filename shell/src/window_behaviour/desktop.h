@@ -13,6 +13,10 @@ namespace oru::window_behaviour {
 // before it uses it, and this program's identifier ends in ".desktop" itself.
 std::string desktop_file_name_for(std::string_view platform, std::string_view identifier);
 
+// Whether a window learns its place on the screen: not on Wayland, where the compositor places
+// windows and tells them nothing of it.
+bool window_positions_known(std::string_view platform);
+
 struct Activation {
   enum class Kind {
     Plain,                // no token, or a platform that takes none: the window asks by itself

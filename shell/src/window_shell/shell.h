@@ -268,6 +268,8 @@ std::optional<double> scale_factor(const WindowRef& w);
 bool set_inner_size(const WindowRef& w, Size size);
 bool set_outer_position(const WindowRef& w, Position position);
 std::vector<Monitor> monitors(const AppHandle& app);
+// Qt's platform ("xcb", "wayland", "windows", …), once the application object exists.
+std::string platform_name(const AppHandle& app);
 
 std::optional<bool> is_maximized(const WindowRef& w);
 std::optional<bool> is_minimized(const WindowRef& w);

@@ -631,6 +631,8 @@ bool set_outer_position(const WindowRef& w, Position position) {
   return change_window(w, [&](ShellWindow& win) { win.move(to_logical(position, win.screen())); });
 }
 
+std::string platform_name(const AppHandle&) { return QGuiApplication::platformName().toStdString(); }
+
 std::vector<Monitor> monitors(const AppHandle&) {
   std::vector<Monitor> out;
   for (QScreen* screen : QGuiApplication::screens()) {

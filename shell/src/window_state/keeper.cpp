@@ -3,6 +3,7 @@
 #include "config/folders.h"
 #include "window_state/rules.h"
 #include "files/state_file.h"
+#include "window_behaviour/desktop.h"
 
 namespace oru::window_state {
 
@@ -63,6 +64,7 @@ WindowOps window_ops(const shell::AppHandle& app, const shell::WindowRef& w) {
   ops.set_fullscreen = [w](bool on) { return shell::set_fullscreen(w, on); };
   ops.show = [w] { return shell::show(w); };
   ops.set_focus = [w] { return shell::set_focus(w); };
+  ops.position_known = window_behaviour::window_positions_known(shell::platform_name(app));
   return ops;
 }
 

@@ -160,7 +160,7 @@ Status copy_geometry(const WindowOps& window, StateMask flags, WindowRecord& rec
       record.height = size->height;
     }
   }
-  if (has_any(flags, StateMask::Position)) {
+  if (has_any(flags, StateMask::Position) && window.position_known) {
     const Result<PhysicalPosition> position = ask(window.outer_position, "outer_position");
     if (!position) return Error{position.error()};
     record.x = position->x;
@@ -171,7 +171,11 @@ Status copy_geometry(const WindowOps& window, StateMask flags, WindowRecord& rec
 
 Result<WindowRecord> current_state(const WindowOps& window, StateMask flags) {
   WindowRecord record;
-  Status asked = copy_geometry(window, flags, record);
+  // Not shown yet, every window stands where its configuration put it: also one that cannot
+  // tell its place later.
+  WindowOps before_show = window;
+  before_show.position_known = true;
+  Status asked = copy_geometry(before_show, flags, record);
   if (asked) asked = copy_flags(window, flags, {kMaximizedQuery, kVisibleQuery, kDecoratedQuery, kFullscreenQuery}, record);
   if (!asked) return Error{asked.error()};
   return record;
@@ -238,8 +242,13 @@ Status refresh_state(const WindowOps& window, WindowRecord& record, StateMask fl
   if (Status asked = copy_flags(window, flags, {kFullscreenQuery, kDecoratedQuery, kVisibleQuery}, record); !asked)
     return asked;
 
-  // A maximised or minimised window's geometry is not the one it returns to.
+  // A maximised, minimised or full-screen window's geometry is not the one it returns to.
   if (maximized || minimized) return success();
+  if (has_any(flags, geometry)) {
+    const Result<bool> fullscreen = ask(window.is_fullscreen, "is_fullscreen");
+    if (!fullscreen) return Error{fullscreen.error()};
+    if (*fullscreen) return success();
+  }
   return copy_geometry(window, flags, record);
 }
 
@@ -257,7 +266,8 @@ void on_window_created(KeeperState& state, const WindowOps& window) {
 
 void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_inner_size) {
   if (!has_any(state.settings.flags, StateMask::Size) || state.restore_lock.applying) return;
-  if (answered_yes(window.is_minimized) || answered_yes(window.is_maximized)) return;
+  if (answered_yes(window.is_minimized) || answered_yes(window.is_maximized) || answered_yes(window.is_fullscreen))
+    return;
   const std::string key = window.label();
   const std::lock_guard map_lock(state.map_mutex);
   if (const auto found = state.record_map.find(key); found != state.record_map.end()) {
@@ -268,9 +278,10 @@ void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_in
 
 void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_outer_position) {
   if (!has_any(state.settings.flags, StateMask::Position) || state.restore_lock.applying) return;
-  if (answered_yes(window.is_minimized)) return;
+  if (!window.position_known || answered_yes(window.is_minimized)) return;
   const bool maximized = answered_yes(window.is_maximized);
   const bool fullscreen = answered_yes(window.is_fullscreen);
+  if (fullscreen && !maximized) return;
   const std::string key = window.label();
   const std::lock_guard map_lock(state.map_mutex);
   const auto found = state.record_map.find(key);
@@ -281,7 +292,7 @@ void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_
   record.x = new_outer_position.x;
   record.y = new_outer_position.y;
   if (!maximized) {
-    if (!fullscreen) state.normal_places.insert_or_assign(key, new_outer_position);
+    state.normal_places.insert_or_assign(key, new_outer_position);
   } else if (const auto place = state.normal_places.find(key); place != state.normal_places.end()) {
     record.prev_x = place->second.x;
     record.prev_y = place->second.y;
@@ -290,6 +301,7 @@ void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_
 
 void on_state_changed(KeeperState& state, const WindowOps& window, FormerState before, PhysicalPosition place) {
   if (!has_any(state.settings.flags, StateMask::Position) || state.restore_lock.applying) return;
+  if (!window.position_known) return;
   if (before.minimized || before.maximized || before.fullscreen) return;
   if (!answered_yes(window.is_minimized) && !answered_yes(window.is_maximized) && !answered_yes(window.is_fullscreen))
     return;

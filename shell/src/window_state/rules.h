@@ -54,6 +54,10 @@ struct WindowOps {
   std::function<bool(bool fullscreen)> set_fullscreen;
   std::function<bool()> show;
   std::function<bool()> set_focus;
+  // Whether the window learns where it is once shown. A Wayland window does not (its place is
+  // the compositor's, and Qt reports 0,0): only its place before the first show, where the
+  // restore or the configuration put it, is its own, and the record keeps that place.
+  bool position_known = true;
 };
 
 struct KeeperSettings {
@@ -97,7 +101,8 @@ RecordMap load_records(const std::filesystem::path& file);
 Status apply_saved_state(KeeperState& state, const WindowOps& window, StateMask flags);
 
 // Copies the window's current state into `record` for the parts in `flags`; size and position
-// only while the window is neither maximised nor minimised. Stops at the first failing query,
+// only while the window is neither maximised, minimised nor full screen (what it returns to is
+// kept), and the position only where the window knows it. Stops at the first failing query,
 // keeping what was stored before it.
 Status refresh_state(const WindowOps& window, WindowRecord& record, StateMask flags);
 
@@ -107,7 +112,9 @@ void on_window_created(KeeperState& state, const WindowOps& window);
 // A move sets prev_x, prev_y to the place before it, except while the window is maximised:
 // maximising moves a window more than once under some window managers (first to a place it
 // never had), so a maximised window's prev_x, prev_y stay its last place outside maximised and
-// full screen, however many moves arrive.
+// full screen, however many moves arrive. The moves and resizes of a full-screen window that is
+// not maximised are not recorded: its own place and size are those it returns to. A window that
+// does not know its place records no move.
 void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_inner_size);
 void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_outer_position);
 void on_close_requested(KeeperState& state, const WindowOps& window);

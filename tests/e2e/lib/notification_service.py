@@ -7,6 +7,7 @@ one JSON line to standard output per event: {"ready": true} once the name is own
 takes one JSON command per line:
   {"invoke": id}             the person clicks it: ActionInvoked "default", then NotificationClosed
                              (reason 2, dismissed)
+  {"invoke": id, "token": t} the same, with ActivationToken t first (specification 1.2)
   {"dismiss": id}            NotificationClosed (reason 2)
   {"silent": true|false}     Notify is never answered (a hung service) or answered again
 """
@@ -84,6 +85,10 @@ class Service(dbus.service.Object):
     def ActionInvoked(self, number, action):
         pass
 
+    @dbus.service.signal(NAME, signature="us")
+    def ActivationToken(self, number, token):
+        pass
+
 
 def main():
     DBusGMainLoop(set_as_default=True)
@@ -100,6 +105,8 @@ def main():
         order = json.loads(line)
         if "invoke" in order:
             number = dbus.UInt32(order["invoke"])
+            if "token" in order:
+                service.ActivationToken(number, order["token"])
             service.ActionInvoked(number, "default")
             service.NotificationClosed(number, 2)
         if "dismiss" in order:

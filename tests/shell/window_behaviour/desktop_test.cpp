@@ -12,6 +12,13 @@ TEST(DesktopFileName, NamesTheEntryOnWaylandWhereQtCutsTheEnding) {
   EXPECT_EQ(desktop_file_name_for("windows", "com.oru.desktop"), "com.oru.desktop");
 }
 
+TEST(WindowPositions, KnownEverywhereButOnWayland) {
+  EXPECT_FALSE(window_positions_known("wayland"));
+  EXPECT_FALSE(window_positions_known("wayland-egl"));
+  EXPECT_TRUE(window_positions_known("xcb"));
+  EXPECT_TRUE(window_positions_known("windows"));
+}
+
 struct Case {
   const char* name;
   const char* platform;

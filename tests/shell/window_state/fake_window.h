@@ -32,6 +32,7 @@ struct FakeWindow {
   bool visible = true;
   bool decorated = true;
   bool fullscreen = false;
+  bool position_known = true;
   std::vector<Monitor> monitors{{{0, 0}, {1920, 1080}, {0, 0, 1920, 1080}}};
 
   // Queries and operations whose name is here fail.
@@ -93,6 +94,7 @@ struct FakeWindow {
             },
         .show = [this] { return operate("show", "", [&] { visible = true; }); },
         .set_focus = [this] { return operate("set_focus", "", [] {}); },
+        .position_known = position_known,
     };
   }
 };

@@ -236,6 +236,8 @@ struct EventCase {
   const char* failing_query;  // or empty
   StateMask flags;
   bool recorded;
+  bool fullscreen = false;
+  bool position_known = true;
 };
 
 // The saved record, no normal place known, and the window as the case has it.
@@ -246,7 +248,10 @@ struct EventRules : Keeper {
     state.settings.flags = c.flags;
     window.minimized = c.minimized;
     window.maximized = c.maximized;
+    window.fullscreen = c.fullscreen;
+    window.position_known = c.position_known;
     window.failing = {c.failing_query};
+    ops = window.ops();
   }
 };
 
@@ -258,6 +263,9 @@ TEST_F(EventRules, ResizeRules) {
       {"cannot tell minimised: counts as not", false, false, "is_minimized", kProgramStateFlags, true},
       {"cannot tell maximised: counts as not", false, false, "is_maximized", kProgramStateFlags, true},
       {"size not among the flags", false, false, "", StateMask::Position, false},
+      {"full screen: the size it returns to is kept", false, false, "", kProgramStateFlags, false, true},
+      {"a window that cannot tell its place still tells its size", false, false, "", kProgramStateFlags, true, false,
+       false},
   };
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,6 +284,10 @@ TEST_F(EventRules, MoveRules) {
       {"minimised", true, false, "", kProgramStateFlags, false},
       {"cannot tell minimised: counts as not", false, false, "is_minimized", kProgramStateFlags, true},
       {"position not among the flags", false, false, "", StateMask::Size, false},
+      {"full screen: the place it returns to is kept", false, false, "", kProgramStateFlags, false, true},
+      {"full screen and maximised: as maximised", false, true, "", kProgramStateFlags, true, true},
+      {"a window that cannot tell its place (Wayland): the saved place is kept", false, false, "", kProgramStateFlags,
+       false, false, false},
   };
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,12 +401,15 @@ struct CloseCase {
   WindowRecord recorded;
 };
 
-FakeWindow window_state(PhysicalSize inner, PhysicalPosition outer, bool minimized, bool maximized) {
+FakeWindow window_state(PhysicalSize inner, PhysicalPosition outer, bool minimized, bool maximized,
+                        bool fullscreen = false, bool position_known = true) {
   FakeWindow w;
   w.inner = inner;
   w.outer = outer;
   w.minimized = minimized;
   w.maximized = maximized;
+  w.fullscreen = fullscreen;
+  w.position_known = position_known;
   return w;
 }
 
@@ -407,6 +422,14 @@ TEST_F(Keeper, CloseRequestKeepsTheRestoredGeometry) {
        with(kSaved, [](WindowRecord& r) { r.maximized = true; })},
       {"zero-sized window: size kept, place taken", window_state({0, 500}, {5, 6}, false, false),
        with(kSaved, [](WindowRecord& r) { r.x = 5, r.y = 6; })},
+      {"full screen: flag set, size and place from before", window_state({1920, 1080}, {0, 0}, false, false, true),
+       with(kSaved, [](WindowRecord& r) { r.fullscreen = true; })},
+      {"full screen from maximised: both flags, size and place from before",
+       window_state({1920, 1080}, {0, 0}, false, true, true),
+       with(kSaved, [](WindowRecord& r) { r.maximized = true, r.fullscreen = true; })},
+      {"a window that cannot tell its place (Wayland): its size, the saved place",
+       window_state({1111, 777}, {0, 0}, false, false, false, false),
+       with(kSaved, [](WindowRecord& r) { r.width = 1111, r.height = 777; })},
   };
   for (CloseCase c : cases) {
     SCOPED_TRACE(c.name);
@@ -430,8 +453,7 @@ TEST_F(Keeper, RefreshStopsAtTheFirstFailingQuery) {
   window.outer = {1, 2};
   window.visible = false;
   window.decorated = false;
-  window.fullscreen = true;
-  const WindowRecord everything{800, 600, 1, 2, 10, 20, false, false, false, true};
+  const WindowRecord everything{800, 600, 1, 2, 10, 20, false, false, false, false};
   const WindowRecord before = with(kSaved, [](WindowRecord& r) { r.maximized = true; });
   const std::vector<RefreshCase> cases = {
       {"all parts", StateMask::All, "", false, everything},
@@ -440,11 +462,12 @@ TEST_F(Keeper, RefreshStopsAtTheFirstFailingQuery) {
       {"maximised query fails first", StateMask::All, "is_maximized", true, before},
       {"minimised query fails before anything is stored", StateMask::All, "is_minimized", true, before},
       {"decorations query fails: earlier parts kept", StateMask::All, "is_decorated", true,
-       with(before, [](WindowRecord& r) { r.maximized = false, r.fullscreen = true; })},
+       with(before, [](WindowRecord& r) { r.maximized = false; })},
       {"position query fails: size kept", StateMask::All, "outer_position", true,
        with(everything, [](WindowRecord& r) { r.x = 50, r.y = 60; })},
-      {"full screen alone does not ask about maximised", StateMask::Fullscreen, "is_maximized", false,
-       with(before, [](WindowRecord& r) { r.fullscreen = true; })},
+      {"full screen alone does not ask about maximised", StateMask::Fullscreen, "is_maximized", false, before},
+      {"full screen query fails: the flags kept, no geometry", StateMask::All, "is_fullscreen", true,
+       with(before, [](WindowRecord& r) { r.maximized = false; })},
       {"maximised alone does not ask about minimised", StateMask::Maximized, "is_minimized", false,
        with(before, [](WindowRecord& r) { r.maximized = false; })},
   };
