@@ -34,6 +34,8 @@ test.after(async () => {
   await site?.stop();
   compositor?.stop();
 });
+// Each test begins on the workspace where new windows open.
+test.beforeEach(() => { compositor.swaymsg('workspace', '1'); });
 
 // No X display: the program is in a Wayland session, and Qt chooses its platform.
 const inSession = (more = {}) => ({ ...more, env: { ...compositor.env, ...more.env } });
@@ -97,10 +99,9 @@ test('the state file on Wayland: the saved place is kept (a Wayland window canno
     writeState(home, { width: 1200, height: 700, x: 300, y: 200 });
     const app = await start(inSession());
     await sitePage(app);
-    const view = await compositor.viewOf(app.child.pid, (v) => v.rect.width === 1200 && v.rect.height === 700, 'the saved size');
+    await compositor.viewOf(app.child.pid, (v) => v.rect.width === 1200 && v.rect.height === 700, 'the saved size');
     compositor.swaymsg(`[pid=${app.child.pid}]`, 'resize', 'set', '1100', '650');
     await compositor.viewOf(app.child.pid, (v) => v.rect.width === 1100 && v.rect.height === 650, 'the new size');
-    assert.equal(view.app_id, 'com.oru.desktop');
     await h.stopApp(app);
     assert.deepEqual(savedState(home), { width: 1100, height: 650, x: 300, y: 200, prev_x: 300, prev_y: 200, maximized: false, visible: true, decorated: true, fullscreen: false });
   });

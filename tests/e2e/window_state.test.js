@@ -349,3 +349,41 @@ test('an unreadable file gives the defaults and is replaced at exit; nothing is 
     }));
   }
 });
+
+test('closed in full screen (F11): the window\'s own size and place are saved, and F11 after the next start returns to them, or to maximised', () => withHome(async ({ home, start }) => {
+  const place = { x: 140, y: 90, width: 1150, height: 720 };
+  writeStateFile(home, stateFileText({ main: record({ ...place, prev_x: place.x, prev_y: place.y }) }));
+  let run = await onSplash(await start());
+  await programSees(run, await windowWhere(run.id, placedAt(place), 'the window at its saved place'));
+  h.realKeys(display.display, run.id, 'F11');
+  await windowWhere(run.id, (w) => w.states.includes('FULLSCREEN') && w.width === SCREEN.width, 'full screen by F11');
+  await closeWindow(run);
+  assert.deepEqual(withoutPrev(savedRecord(home)), record({ ...place, fullscreen: true }));
+
+  run = await onSplash(await start());
+  await windowWhere(run.id, (w) => w.states.includes('FULLSCREEN') && w.width === SCREEN.width, 'full screen again');
+  h.realKeys(display.display, run.id, 'F11');
+  await windowWhere(run.id, placedAt(place), 'the window back at its own size and place');
+  await closeWindow(run);
+  assert.deepEqual(withoutPrev(savedRecord(home)), record(place));
+
+  // Maximised, then F11: both are saved, and leaving full screen after the next start maximises.
+  run = await onSplash(await start());
+  await programSees(run, await windowWhere(run.id, placedAt(place), 'the window at its place'));
+  wm(run.id, '-b', 'add,maximized_vert,maximized_horz');
+  await windowWhere(run.id, isMaximized, 'the maximised window');
+  h.realKeys(display.display, run.id, 'F11');
+  await windowWhere(run.id, (w) => w.states.includes('FULLSCREEN') && w.width === SCREEN.width, 'full screen from maximised');
+  await closeWindow(run);
+  const saved = savedRecord(home);
+  assert.deepEqual({ ...saved, x: 0, y: 0, prev_x: 0, prev_y: 0 }, record({ x: 0, y: 0, width: place.width, height: place.height, maximized: true, fullscreen: true }));
+  assert.deepEqual([saved.prev_x, saved.prev_y], [place.x, place.y]);
+
+  run = await onSplash(await start());
+  await windowWhere(run.id, (w) => w.states.includes('FULLSCREEN') && w.width === SCREEN.width, 'full screen once more');
+  h.realKeys(display.display, run.id, 'F11');
+  await windowWhere(run.id, (w) => isMaximized(w) && !w.states.includes('FULLSCREEN'), 'maximised after full screen');
+  wm(run.id, '-b', 'remove,maximized_vert,maximized_horz');
+  await windowWhere(run.id, placedAt(place), 'un-maximised: the window\'s own size and place');
+  await closeWindow(run);
+}));

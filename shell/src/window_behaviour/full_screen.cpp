@@ -2,7 +2,7 @@
 
 namespace oru::window_behaviour {
 
-FullScreenStep next_full_screen(FullScreenHolders holders, FullScreenCause cause) {
+FullScreenStep next_full_screen(FullScreenHolders holders, FullScreenCause cause, bool window_maximized) {
   FullScreenHolders next = holders;
   bool end_page = false;
   switch (cause) {
@@ -33,7 +33,10 @@ FullScreenStep next_full_screen(FullScreenHolders holders, FullScreenCause cause
       end_page = holders.page;
       break;
   }
-  return {next, next.user || next.page, end_page};
+  const bool held = holders.user || holders.page;
+  const bool holds = next.user || next.page;
+  next.return_maximized = holds && (held ? holders.return_maximized : window_maximized);
+  return {next, holds, end_page, held && !holds && holders.return_maximized};
 }
 
 }  // namespace oru::window_behaviour

@@ -8,6 +8,9 @@ namespace oru::window_behaviour {
 struct FullScreenHolders {
   bool user = false;
   bool page = false;
+  // The window was maximised when full screen began, so it returns to maximised when full screen
+  // ends, also where the window manager dropped the maximised state meanwhile.
+  bool return_maximized = false;
   friend bool operator==(const FullScreenHolders&, const FullScreenHolders&) = default;
 };
 
@@ -24,8 +27,12 @@ struct FullScreenStep {
   FullScreenHolders holders;
   bool window_full_screen = false;  // what the window is to be now
   bool end_page_full_screen = false;  // tell the engine that the page's element left full screen
+  bool maximize = false;  // the window leaves full screen to maximised
 };
 
-FullScreenStep next_full_screen(FullScreenHolders holders, FullScreenCause cause);
+// `window_maximized`: whether the window is maximised as the cause comes (it matters where full
+// screen begins: F11 on a maximised window, or a restore of one that was full screen and
+// maximised when it was closed).
+FullScreenStep next_full_screen(FullScreenHolders holders, FullScreenCause cause, bool window_maximized);
 
 }  // namespace oru::window_behaviour

@@ -30,15 +30,15 @@ FullScreenControl::FullScreenControl(ShellWindow* window) : QObject(window), win
 }
 
 void FullScreenControl::apply(FullScreenCause cause) {
-  const window_behaviour::FullScreenStep step = window_behaviour::next_full_screen(holders_, cause);
+  const window_behaviour::FullScreenStep step =
+      window_behaviour::next_full_screen(holders_, cause, window_->isMaximized());
   const bool page_held = holders_.page;
   if (!page_held && step.holders.page) {
     const WindowRef ref{window_->slot()};
     placement_before_page_ = Placement{inner_size(ref).value_or(Size{}), outer_position(ref).value_or(Position{}),
                                        window_->isMaximized(), window_->isFullScreen()};
   }
-  // The window manager may drop a window's maximised state while it is full screen.
-  if (page_held && !step.holders.page && placement_before_page_) return_maximized_ = placement_before_page_->maximized;
+  if (step.maximize) leave_to_maximized_ = true;
   if (!step.holders.page) placement_before_page_.reset();
   holders_ = step.holders;
   if (step.end_page_full_screen) window_->page()->triggerAction(QWebEnginePage::ExitFullScreen);
@@ -54,7 +54,7 @@ void FullScreenControl::apply(FullScreenCause cause) {
 void FullScreenControl::show_window_state() {
   window_update_queued_ = false;
   const bool wanted = holders_.user || holders_.page;
-  const bool maximize = !wanted && std::exchange(return_maximized_, false);
+  const bool maximize = !wanted && std::exchange(leave_to_maximized_, false);
   if (window_->isFullScreen() == wanted) return;
   Qt::WindowStates states = window_->windowState() & ~Qt::WindowActive;
   states = wanted ? states | Qt::WindowFullScreen : states & ~Qt::WindowFullScreen;
@@ -76,6 +76,11 @@ bool FullScreenControl::eventFilter(QObject* watched, QEvent* event) {
       !window_update_queued_)
     follow_window();
   return QObject::eventFilter(watched, event);
+}
+
+bool full_screen_returns_to_maximized(const WindowRef& w) {
+  auto slot = w.slot.lock();
+  return slot && slot->window && slot->window->full_screen()->returns_to_maximized();
 }
 
 std::optional<Placement> placement_before_page_full_screen(const WindowRef& w) {

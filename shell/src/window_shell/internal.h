@@ -163,6 +163,7 @@ class FullScreenControl : public QObject {
   bool page_holds() const { return holders_.page; }
   // While a page holds full screen: the window as the user had it before.
   const std::optional<Placement>& placement_before_page() const { return placement_before_page_; }
+  bool returns_to_maximized() const { return holders_.return_maximized; }
 
  Q_SIGNALS:
   void page_holds_changed(bool page_holds);
@@ -177,7 +178,7 @@ class FullScreenControl : public QObject {
   ShellWindow* window_;
   window_behaviour::FullScreenHolders holders_;
   std::optional<Placement> placement_before_page_;
-  bool return_maximized_ = false;  // the page left full screen; the window was maximised before
+  bool leave_to_maximized_ = false;  // full screen ends, to maximised, with the next update
   bool window_update_queued_ = false;
   QTimer settling_;  // runs while the window manager carries out a change of ours
 };

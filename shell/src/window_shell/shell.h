@@ -287,6 +287,8 @@ struct Placement {
   bool fullscreen = false;
 };
 std::optional<Placement> placement_before_page_full_screen(const WindowRef& w);
+// While the window is full screen: whether it returns to maximised when full screen ends.
+bool full_screen_returns_to_maximized(const WindowRef& w);
 
 bool maximize(const WindowRef& w);
 bool set_fullscreen(const WindowRef& w, bool on);

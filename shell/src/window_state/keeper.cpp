@@ -42,7 +42,12 @@ WindowOps window_ops(const shell::AppHandle& app, const shell::WindowRef& w) {
   ops.outer_position = [w] {
     return physical(as_the_user_left_it(w, shell::outer_position(w), &shell::Placement::outer_position));
   };
-  ops.is_maximized = [w] { return as_the_user_left_it(w, shell::is_maximized(w), &shell::Placement::maximized); };
+  // A full-screen window is as maximised as it will be when full screen ends: the window manager
+  // may drop the state meanwhile.
+  ops.is_maximized = [w]() -> std::optional<bool> {
+    if (shell::full_screen_returns_to_maximized(w)) return true;
+    return as_the_user_left_it(w, shell::is_maximized(w), &shell::Placement::maximized);
+  };
   ops.is_minimized = [w] { return shell::is_minimized(w); };
   ops.is_visible = [w] { return shell::is_visible(w); };
   ops.is_decorated = [w] { return shell::is_decorated(w); };

@@ -9,6 +9,10 @@ constexpr FullScreenHolders kNobody{};
 constexpr FullScreenHolders kUser{.user = true};
 constexpr FullScreenHolders kPage{.page = true};
 constexpr FullScreenHolders kBoth{.user = true, .page = true};
+// Full screen that began on a maximised window.
+constexpr FullScreenHolders kUserFromMaximized{.user = true, .return_maximized = true};
+constexpr FullScreenHolders kPageFromMaximized{.page = true, .return_maximized = true};
+constexpr FullScreenHolders kBothFromMaximized{.user = true, .page = true, .return_maximized = true};
 
 struct Case {
   const char* name;
@@ -17,6 +21,8 @@ struct Case {
   FullScreenHolders after;
   bool window_full_screen;
   bool end_page_full_screen;
+  bool window_maximized = false;  // as the cause comes
+  bool maximize = false;          // the window leaves full screen to maximised
 };
 
 using C = FullScreenCause;
@@ -38,16 +44,30 @@ const Case kCases[] = {
     {"WindowManagerEndsThePagesFullScreen", kPage, C::WindowLeftFullScreen, kNobody, false, true},
     {"WindowManagerEndsTheUsersFullScreen", kUser, C::WindowLeftFullScreen, kNobody, false, false},
     {"WindowManagerEndsBoth", kBoth, C::WindowLeftFullScreen, kNobody, false, true},
+    {"F11OnAMaximisedWindow", kNobody, C::UserToggles, kUserFromMaximized, true, false, true},
+    {"F11LeavesToMaximised", kUserFromMaximized, C::UserToggles, kNobody, false, false, false, true},
+    {"F11LeavesToMaximisedAlsoWhenTheWindowManagerDroppedIt", kUserFromMaximized, C::UserToggles, kNobody, false,
+     false, false, true},
+    {"RestoredFullScreenAndMaximised", kNobody, C::WindowEnteredFullScreen, kUserFromMaximized, true, false, true},
+    {"RestoredFullScreenOnly", kNobody, C::WindowEnteredFullScreen, kUser, true, false, false},
+    {"WindowManagerEndsItToMaximised", kUserFromMaximized, C::WindowLeftFullScreen, kNobody, false, false, false, true},
+    {"PageOnAMaximisedWindow", kNobody, C::PageEnters, kPageFromMaximized, true, false, true},
+    {"EscapeLeavesThePagesToMaximised", kPageFromMaximized, C::EscapePressed, kNobody, false, true, false, true},
+    {"PageOverTheUsersKeepsWhereTheUsersBegan", kUserFromMaximized, C::PageEnters, kBothFromMaximized, true, false},
+    {"PageLeavesTheUsersFullScreenStaysMaximisedAfter", kBothFromMaximized, C::PageLeaves, kUserFromMaximized, true,
+     false},
+    {"AMaximisedWindowThatStaysNormal", kNobody, C::PageLeaves, kNobody, false, false, true, false},
 };
 
 class NextFullScreen : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NextFullScreen, GivesTheHoldersAndTheWindowsState) {
   const Case& c = GetParam();
-  const FullScreenStep step = next_full_screen(c.before, c.cause);
+  const FullScreenStep step = next_full_screen(c.before, c.cause, c.window_maximized);
   EXPECT_EQ(step.holders, c.after);
   EXPECT_EQ(step.window_full_screen, c.window_full_screen);
   EXPECT_EQ(step.end_page_full_screen, c.end_page_full_screen);
+  EXPECT_EQ(step.maximize, c.maximize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, NextFullScreen, ::testing::ValuesIn(kCases),
