@@ -201,6 +201,34 @@ test('20 starts at once leave one window and 19 processes that exited 0; after S
   }
 });
 
+test('a later start with a startup-notification id (X11): the window comes forward answering that start, and the launch feedback ends', async () => {
+  const home = h.makeHome();
+  const first = await h.startApp(D(), home, { devtools: false });
+  // Startup-notification messages are client messages to the root window.
+  const messages = spawn('stdbuf', ['-oL', 'xev', '-display', D(), '-root', '-event', 'property'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  let seen = '';
+  messages.stdout.on('data', (d) => { seen += d; });
+  let cover;
+  try {
+    const win = await theWindow(first.child.pid);
+    cover = await startCover();
+    const id = `launcher-${process.pid}-host-ludora-0_TIME${0x7ffffff8}`;
+    assert.deepEqual(await laterStart(home, { env: { DESKTOP_STARTUP_ID: id } }), { code: 0, signal: null, lines: [] });
+    await assertComesForward(win);
+    const property = () => h.x(D(), 'xprop', ['-id', win.id, '-notype', '_NET_STARTUP_ID']);
+    await h.waitFor(() => property().includes(`"${id}"`), { what: 'the window to name the start it answers' });
+    // The message ("remove: ID=…") begins in one of the window's own messages.
+    const hex = `0x${Number(win.id).toString(16)}`;
+    await h.waitFor(() => seen.split('ClientMessage event').some((m) => m.includes(`window ${hex}`) && m.includes('_NET_STARTUP_INFO_BEGIN')),
+      { what: 'the start\'s "remove" message' });
+  } finally {
+    cover?.stop();
+    messages.kill();
+    await h.stopApp(first);
+    home.remove();
+  }
+});
+
 // Running a process as another user takes root (as in CI).
 const asRootOnly = { skip: process.getuid() !== 0 && 'needs root to start processes as user nobody' };
 

@@ -38,7 +38,9 @@ git clone --quiet "$repository" "$work/source"
   cd build/release && cpack -G DEB >/dev/null
 )
 deb=$(ls "$work/source/build/release/${package}"_*_*.deb)
-dpkg-deb --field "$deb" Package Version Section Maintainer Depends
+dpkg-deb --field "$deb" Package Version Section Maintainer Depends Recommends
+# Qt's Wayland platform, for a native window in a Wayland session.
+test "$(dpkg-deb --field "$deb" Recommends)" = qt6-wayland
 
 echo "== lintian"
 # Errors and warnings fail; informational tags are only shown.
