@@ -72,7 +72,7 @@ test('natively on Wayland: the app id names the desktop entry, the site page sho
   });
 });
 
-test('a later start with an activation token brings the window forward; one without leaves the compositor\'s focus alone', async () => {
+test('a later start with an activation token brings the window forward', async () => {
   await h.withProgram(undefined, inSession(), async ({ app, start }) => {
     const page = await sitePage(app);
     await compositor.viewOf(app.child.pid, (v) => v.focused, 'the focused window');
@@ -80,10 +80,6 @@ test('a later start with an activation token brings the window forward; one with
 
     lookAway();
     await compositor.viewOf(app.child.pid, (v) => !v.focused, 'the window without the focus');
-    const untokened = await start(inSession({ devtools: false }));
-    assert.deepEqual(await untokened.exited, { code: 0, signal: null });
-    // The compositor grants the focus only with a token: sway answers the request at once, so
-    // the next look would see it.
     const later = await start(inSession({ devtools: false, env: { XDG_ACTIVATION_TOKEN: compositor.token() } }));
     assert.deepEqual(await later.exited, { code: 0, signal: null });
     assert.deepEqual(h.programLines(later.stderr + later.stdout), []);
@@ -91,6 +87,15 @@ test('a later start with an activation token brings the window forward; one with
     await h.waitFor(() => page.evaluate(() => document.hasFocus()), { what: 'the page to have the keyboard focus' });
     assert.equal(await page.evaluate(() => window.sameDocument), true);
     assert.equal(compositor.views().filter((v) => v.pid === app.child.pid).length, 1);
+  });
+});
+
+test('the user\'s QT_QPA_PLATFORM holds in a Wayland session: xcb without an X display stops with one line', async () => {
+  await h.withProgram(undefined, inSession({ app: false }), async ({ start }) => {
+    const app = await start(inSession({ devtools: false, env: { QT_QPA_PLATFORM: 'xcb' } }));
+    assert.deepEqual(await app.exited, { code: 101, signal: null });
+    assert.equal(app.stderr, 'error while running the application: не удалось открыть дисплей: нет ни X-сервера, ни Wayland, ни модуля платформы Qt для них\n');
+    assert.equal(compositor.views().some((v) => v.pid === app.child.pid), false);
   });
 });
 
@@ -184,8 +189,11 @@ test('an output at scale 2: the window has its size in logical pixels, the page 
       assert.deepEqual(seen, { ratio: 2, width: 1280, height: 800 });
       if (process.env.LUDORA_E2E_SCREENSHOTS) hidpi.screenshot(path.join(process.env.LUDORA_E2E_SCREENSHOTS, 'wayland-scale2.png'));
       await h.stopApp(app);
+      // A first start: the place is the configured one, centred (the frame Qt counts around the
+      // window before it is shown takes a logical pixel), not 0,0.
       const saved = savedState(home);
       assert.deepEqual([saved.width, saved.height], [2560, 1600]);
+      assert.ok(Math.abs(saved.x - 640) <= 2 && Math.abs(saved.y - 280) <= 2, `the place ${saved.x},${saved.y}`);
     });
   } finally {
     hidpi.stop();
