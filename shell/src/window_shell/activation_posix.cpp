@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWindow>
+#include <algorithm>
+#include <cstdlib>
 #include <xcb/xcb.h>
 
 #include "window_behaviour/desktop.h"

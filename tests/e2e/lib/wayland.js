@@ -16,7 +16,10 @@ const OUTPUT = 'HEADLESS-1';
 async function startCompositor({ scale = 1 } = {}) {
   const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-e2e-sway-'));
   const root = process.getuid() === 0;
-  if (root) fs.chownSync(runtime, 65534, 65534);
+  if (root) {
+    const id = (flag) => Number(execFileSync('id', [flag, 'nobody'], { encoding: 'utf8' }));
+    fs.chownSync(runtime, id('-u'), id('-g'));
+  }
   fs.chmodSync(runtime, 0o700);
   const config = path.join(runtime, 'config');
   fs.writeFileSync(config, [
