@@ -1,10 +1,36 @@
 #pragma once
-// The file operation that the standard library lacks: file_exists when the target exists.
+// The file operations that the standard library lacks.
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
 namespace oru::downloads {
 
+// file_exists when the target exists.
 std::error_code rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A new file kept open, and locked, while its owner lives: other processes can tell that it is
+// held, and a process that ends (killed too) lets go of it.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  HeldFile(HeldFile&& other) noexcept;
+  HeldFile& operator=(HeldFile&& other) noexcept;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile() { release(); }
+
+  // Creates `path`, which must not exist yet (nor be a link), and holds it.
+  static std::error_code create(const std::filesystem::path& path, HeldFile& held);
+  void release();
+  explicit operator bool() const { return handle_ != kNone; }
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t handle_ = kNone;  // a descriptor, or a Windows handle
+};
+
+// Whether any process (this one included) holds the file; a link is never followed and counts as held.
+bool is_held(const std::filesystem::path& path);
 
 }  // namespace oru::downloads

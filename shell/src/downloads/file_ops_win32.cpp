@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <utility>
+
 #include "downloads/file_ops.h"
 
 namespace oru::downloads {
@@ -25,6 +27,40 @@ std::error_code rename_without_replacing(const std::filesystem::path& from, cons
   // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
   if (MoveFileExW(from.c_str(), to.c_str(), 0)) return {};
   return last_error();
+}
+
+HeldFile::HeldFile(HeldFile&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+  release();
+  handle_ = std::exchange(other.handle_, kNone);
+  return *this;
+}
+
+// Open without sharing for deletion: nobody else can delete or exclusively open the file while
+// it is held, and the system closes the handle however the process ends.
+std::error_code HeldFile::create(const std::filesystem::path& path, HeldFile& held) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_error();
+  held.release();
+  held.handle_ = reinterpret_cast<std::intptr_t>(file);
+  return {};
+}
+
+void HeldFile::release() {
+  if (handle_ != kNone) CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle_, kNone)));
+}
+
+bool is_held(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  // Sharing nothing: refused while any handle is open on it.
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  CloseHandle(file);
+  return false;
 }
 
 }  // namespace oru::downloads

@@ -2,13 +2,50 @@
 
 #include <algorithm>
 
+#include "url/origin.h"
+#include "url/url.h"
+
 namespace oru::downloads {
 
-Admission DownloadGate::admit(std::string_view address, std::int64_t now_ms) {
+namespace {
+std::optional<url::Origin> origin_of(std::string_view address) {
+  auto parsed = url::parse(address);
+  if (!parsed.ok()) return std::nullopt;
+  return url::origin(parsed.value());
+}
+}  // namespace
+
+Initiator initiator_of(std::string_view download_address, std::optional<std::string_view> requester,
+                       std::string_view top_level_address, bool frames_of_other_origins) {
+  const std::optional<url::Origin> top = origin_of(top_level_address);
+  const auto same_as_top = [&](const std::optional<url::Origin>& origin) {
+    return top && origin && *origin == *top ? Initiator::Site : Initiator::OtherOrigin;
+  };
+  if (download_address.starts_with("blob:")) return same_as_top(origin_of(download_address));
+  if (requester && !requester->empty()) return same_as_top(origin_of(*requester));
+  return frames_of_other_origins ? Initiator::OtherOrigin : Initiator::Site;
+}
+
+bool frame_of_other_origin(std::string_view frame_address, std::string_view requester, std::string_view top_level_address) {
+  const std::optional<url::Origin> top = origin_of(top_level_address);
+  const auto other = [&](std::string_view address) {
+    const std::optional<url::Origin> origin = origin_of(address);
+    return !top || !origin || !(*origin == *top);
+  };
+  return other(frame_address) || (!requester.empty() && other(requester));
+}
+
+Admission DownloadGate::admit(std::string_view address, Initiator initiator, std::int64_t now_ms) {
   while (!recent_starts_.empty() && now_ms - recent_starts_.front() >= kStartWindowMs) recent_starts_.pop_front();
+  const bool gesture = last_act_ms_ && now_ms - *last_act_ms_ <= kGestureMs;
+  if (initiator == Initiator::OtherOrigin && (!gesture || act_used_by_frame_)) return Admission::NoGesture;
   if (std::find(running_.begin(), running_.end(), address) != running_.end()) return Admission::SameAddressRunning;
   if (running_.size() >= kMaxRunning) return Admission::TooManyRunning;
   if (recent_starts_.size() >= kMaxStartsPerWindow) return Admission::TooManyRecently;
+  const bool backed = gesture || initiator == Initiator::Player;
+  if (!backed && starts_without_player_ >= kMaxStartsWithoutPlayer) return Admission::TooManyWithoutPlayer;
+  if (!backed) ++starts_without_player_;
+  if (initiator == Initiator::OtherOrigin) act_used_by_frame_ = true;
   running_.emplace_back(address);
   recent_starts_.push_back(now_ms);
   return Admission::Start;
@@ -16,6 +53,12 @@ Admission DownloadGate::admit(std::string_view address, std::int64_t now_ms) {
 
 void DownloadGate::finished(std::string_view address) {
   if (auto it = std::find(running_.begin(), running_.end(), address); it != running_.end()) running_.erase(it);
+}
+
+void DownloadGate::player_acted(std::int64_t now_ms) {
+  last_act_ms_ = now_ms;
+  act_used_by_frame_ = false;
+  starts_without_player_ = 0;
 }
 
 }  // namespace oru::downloads

@@ -132,4 +132,10 @@ std::string strip_name(Language language) { return std::string(Text{"Загру�
 
 std::string close_label(Language language) { return std::string(Text{"Закрыть", "Close"}.in(language)); }
 
+std::string cancel_label(Language language) { return std::string(Text{"Отменить", "Cancel"}.in(language)); }
+
+std::string retry_label(Language language) { return std::string(Text{"Повторить", "Retry"}.in(language)); }
+
+std::string remove_label(Language language) { return std::string(Text{"Убрать из списка", "Remove from the list"}.in(language)); }
+
 }  // namespace oru::downloads

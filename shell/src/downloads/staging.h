@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "downloads/file_ops.h"
 #include "downloads/messages.h"
 #include "result/result.h"
 
@@ -19,6 +21,21 @@ Status prepare_folder(const std::filesystem::path& folder, Language language);
 // "name (1).ext.part" and so on), never reusing anything that exists; returns its name. The
 // download is written as `name` inside it.
 Result<std::string> reserve_temporary(const std::filesystem::path& folder, std::string_view name, Language language);
+
+// The mark inside a temporary folder that says the program made it. Downloaded names are never
+// hidden, so no download can be called that.
+inline constexpr std::string_view kOwnMark = ".ludora-download";
+
+// Marks a reserved temporary folder as the program's and holds the mark while the returned
+// file lives: a later start removes only marked folders that nobody holds (their run ended
+// before the download did). Release it before the folder is discarded.
+Result<HeldFile> hold_temporary(const std::filesystem::path& folder, std::string_view temporary, Language language);
+
+// Removes, from the download folder, the temporary folders that runs of the program left when
+// they ended while a download ran (killed, the machine gone down): a real folder (no link)
+// named "….part" whose mark nobody holds and that holds only files (no link, no folder).
+// Anything else is left as it is; returns the names of the folders removed.
+std::vector<std::string> remove_abandoned_temporaries(const std::filesystem::path& folder);
 
 // Where the writer puts the file while it runs.
 std::filesystem::path temporary_folder(const std::filesystem::path& folder, std::string_view temporary);

@@ -1,16 +1,14 @@
 // Downloads of one window's page: the engine's requests carried out under the rules of the
-// downloads core (gate, safe name, folder, temporary folder), and a small strip at the bottom of
-// the window that says what happens. The strip never takes the keyboard focus.
+// downloads core (who asked, the gate, the safe name, the folder, the temporary folder, the
+// tracker's lifecycle), shown in the download strip.
 #include <QBoxLayout>
 #include <QElapsedTimer>
-#include <QFrame>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
 #include <deque>
 
 #include "downloads/download_folder.h"
@@ -19,257 +17,203 @@
 #include "downloads/interrupt_reason.h"
 #include "downloads/messages.h"
 #include "downloads/staging.h"
+#include "downloads/tracker.h"
+#include "window_shell/download_strip.h"
 #include "window_shell/internal.h"
 
 namespace oru::shell {
 
 namespace {
 
-using downloads::Failure;
+using downloads::Admission;
+using downloads::DownloadId;
 using downloads::Language;
+using downloads::RowKey;
 
 QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-template <typename W>
-W* unfocusable(W* widget) {
-  widget->setFocusPolicy(Qt::NoFocus);
-  return widget;
-}
+// Which document asked for which address lately, as the engine reports the requests of
+// documents and frames (a download's request among them), and whether the page holds a frame of
+// another origin. The engine tells a download's requester nowhere else.
+class RequesterLog : public QWebEngineUrlRequestInterceptor {
+ public:
+  RequesterLog(QWebEnginePage* page, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), page_(page) {}
 
-// One line of the strip: what a download is doing, its progress, and on success the folder action.
-struct StripRow {
-  QWidget* widget = nullptr;
-  QLabel* text = nullptr;
-  QProgressBar* progress = nullptr;
-  QPushButton* open_folder = nullptr;
-  bool finished = false;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    const auto type = info.resourceType();
+    if (type != QWebEngineUrlRequestInfo::ResourceTypeMainFrame && type != QWebEngineUrlRequestInfo::ResourceTypeSubFrame)
+      return;
+    const std::string address = address_text(info.requestUrl());
+    const std::string requester = address_text(info.initiator());
+    if (type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame &&
+        downloads::frame_of_other_origin(address, requester, address_text(page_->url())))
+      frames_of_other_origins_ = true;
+    std::erase_if(recent_, [&](const auto& entry) { return entry.first == address; });
+    recent_.emplace_back(address, requester);
+    if (recent_.size() > kKept) recent_.pop_front();
+  }
+
+  std::optional<std::string> requester_of(const std::string& address) const {
+    for (auto it = recent_.rbegin(); it != recent_.rend(); ++it)
+      if (it->first == address) return it->second;
+    return std::nullopt;
+  }
+  bool frames_of_other_origins() const { return frames_of_other_origins_; }
+  // A new top-level document has only the frames it loads itself.
+  void top_level_load_started() { frames_of_other_origins_ = false; }
+
+ private:
+  static constexpr std::size_t kKept = 64;
+  QWebEnginePage* page_;
+  std::deque<std::pair<std::string, std::string>> recent_;
+  bool frames_of_other_origins_ = false;
 };
 
-// How many lines the strip keeps; the oldest finished one goes first.
-constexpr std::size_t kMaxRows = 4;
-
-class DownloadStrip : public QFrame {
+// The player's clicks and key presses in the page, for the gate.
+class PlayerInput : public QObject {
  public:
-  DownloadStrip(Language language, std::function<void(const std::string&)> open_folder, QWidget* parent)
-      : QFrame(parent), language_(language), open_folder_(std::move(open_folder)) {
-    setObjectName("downloads");
-    setAccessibleName(q(downloads::strip_name(language)));
-    setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(
-        "QFrame#downloads { background: #1e1e26; border-top: 1px solid #34343f; }"
-        "QLabel { color: #e8e8ee; }"
-        "QPushButton { color: #e8e8ee; background: #2d2d3a; border: 1px solid #474757; border-radius: 3px;"
-        " padding: 2px 10px; }"
-        "QPushButton:hover { background: #3a3a4a; }"
-        "QProgressBar { background: #2d2d3a; border: none; max-height: 4px; }"
-        "QProgressBar::chunk { background: #9289fe; }");
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(10, 4, 6, 4);
-    rows_layout_ = new QVBoxLayout();
-    rows_layout_->setSpacing(2);
-    skipped_ = new QLabel(this);
-    skipped_->hide();
-    rows_layout_->addWidget(skipped_);
-    outer->addLayout(rows_layout_, 1);
-    auto* close = unfocusable(new QPushButton(QStringLiteral("×"), this));
-    close->setAccessibleName(q(downloads::close_label(language)));
-    close->setToolTip(close->accessibleName());
-    connect(close, &QPushButton::clicked, this, [this] { dismiss(); });
-    outer->addWidget(close, 0, Qt::AlignTop);
-    hide();
-  }
-
-  Language language() const { return language_; }
-
-  // While a page holds full screen the strip keeps out of its way, and comes back after.
-  void set_page_full_screen(bool on) {
-    page_full_screen_ = on;
-    show_when_due();
-  }
-
-  std::shared_ptr<StripRow> add_row(const std::string& text) {
-    if (rows_.size() >= kMaxRows) {
-      auto oldest = std::find_if(rows_.begin(), rows_.end(), [](const auto& row) { return row->finished; });
-      if (oldest != rows_.end()) {
-        delete (*oldest)->widget;
-        rows_.erase(oldest);
-      }
-    }
-    auto row = std::make_shared<StripRow>();
-    row->widget = new QWidget(this);
-    auto* line = new QHBoxLayout(row->widget);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QVBoxLayout();
-    column->setSpacing(1);
-    row->text = new QLabel(q(text), row->widget);
-    row->text->setTextFormat(Qt::PlainText);
-    row->progress = new QProgressBar(row->widget);
-    row->progress->setTextVisible(false);
-    // In thousandths, so that large files fit an int; never the busy form, whose animation
-    // would keep the window drawing.
-    row->progress->setRange(0, 1000);
-    row->progress->setValue(0);
-    column->addWidget(row->text);
-    column->addWidget(row->progress);
-    line->addLayout(column, 1);
-    row->open_folder = unfocusable(new QPushButton(q(downloads::open_folder_label(language_)), row->widget));
-    row->open_folder->hide();
-    line->addWidget(row->open_folder);
-    rows_layout_->addWidget(row->widget);
-    rows_.push_back(row);
-    present(true);
-    return row;
-  }
-
-  void show_progress(StripRow& row, const std::string& text, qint64 received, qint64 total) {
-    row.text->setText(q(text));
-    if (total > 0) row.progress->setValue(static_cast<int>(std::min<qint64>(received, total) * 1000 / total));
-  }
-
-  void show_saved(StripRow& row, const std::string& text, const std::filesystem::path& folder) {
-    finish(row, text);
-    connect(row.open_folder, &QPushButton::clicked, this, [this, folder = downloads::path_text(folder)] {
-      if (open_folder_) open_folder_(folder);
-    });
-    row.open_folder->show();
-  }
-
-  void show_failed(StripRow& row, const std::string& text) { finish(row, text); }
-
-  void count_skipped() {
-    ++skipped_count_;
-    skipped_->setText(q(downloads::skipped_text(skipped_count_, language_)));
-    skipped_->show();
-    present(true);
+  PlayerInput(std::function<void()> acted, QObject* parent) : QObject(parent), acted_(std::move(acted)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    const auto type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin ||
+        (type == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat()))
+      acted_();
+    return false;
   }
 
  private:
-  void present(bool on) {
-    present_ = on;
-    show_when_due();
-  }
-
-  void show_when_due() { setVisible(present_ && !page_full_screen_); }
-
-  // The outcome shows even when the strip was dismissed while the download ran.
-  void finish(StripRow& row, const std::string& text) {
-    row.finished = true;
-    row.text->setText(q(text));
-    row.progress->hide();
-    present(true);
-  }
-
-  // Hides the strip and forgets what is over; running downloads stay listed for the next show.
-  void dismiss() {
-    for (auto it = rows_.begin(); it != rows_.end();) {
-      if ((*it)->finished) {
-        delete (*it)->widget;
-        it = rows_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    skipped_count_ = 0;
-    skipped_->hide();
-    present(false);
-  }
-
-  Language language_;
-  std::function<void(const std::string&)> open_folder_;
-  QVBoxLayout* rows_layout_ = nullptr;
-  QLabel* skipped_ = nullptr;
-  std::deque<std::shared_ptr<StripRow>> rows_;
-  std::uint64_t skipped_count_ = 0;
-  bool present_ = false;  // it has something to say and was not dismissed
-  bool page_full_screen_ = false;
+  std::function<void()> acted_;
 };
 
-// A download that was accepted: where it goes and what is left to clean up.
-struct Running {
+// An accepted download: where its files are while it runs.
+struct Staged {
   QPointer<QWebEngineDownloadRequest> request;
   std::string address;
   std::filesystem::path folder;
   std::string name;       // the safe name; the final one may get a number
   std::string temporary;  // the temporary folder the engine writes in
-  std::shared_ptr<StripRow> row;
-  std::optional<Failure> interruption;  // why the engine stopped it, before it was cancelled
+  downloads::HeldFile hold;
 };
 
 class Downloads : public QObject {
  public:
-  Downloads(ShellWindow* window, QBoxLayout* layout)
-      : QObject(window), window_(window) {
-    const Language language = downloads::language_of_locale(QLocale::system().name().toStdString());
-    const auto& open_folder = window->page()->handlers().open_folder;
-    strip_ = new DownloadStrip(language, open_folder, window);
+  Downloads(ShellWindow* window, QBoxLayout* layout) : QObject(window), window_(window) {
+    language_ = downloads::language_of_locale(QLocale::system().name().toStdString());
+    strip_ = new DownloadStrip(language_,
+                               {
+                                   .cancel = [this](RowKey row) { cancel(row); },
+                                   .retry = [this](RowKey row) { retry(row); },
+                                   .dismiss = [this](RowKey row) { dismiss(row); },
+                                   .open_folder = [this](RowKey row) { open_folder(row); },
+                                   .close = [this] { tracker_.dismiss_finished(); show(); },
+                                   .focus_page = [this] { window_->view()->setFocus(Qt::OtherFocusReason); },
+                               },
+                               window);
     layout->addWidget(strip_);
     clock_.start();
+    requesters_ = new RequesterLog(window->page(), this);
+    window->page()->setUrlRequestInterceptor(requesters_);
+    connect(window->page(), &QWebEnginePage::loadStarted, this, [this] { requesters_->top_level_load_started(); });
+    filter_engine_input(window, new PlayerInput([this] { gate_.player_acted(clock_.elapsed()); }, this));
     connect(window->page()->profile(), &QWebEngineProfile::downloadRequested, this,
             [this](QWebEngineDownloadRequest* request) { requested(request); });
     connect(window->full_screen(), &FullScreenControl::page_holds_changed, strip_, &DownloadStrip::set_page_full_screen);
+    remove_what_earlier_runs_left(window);
   }
 
   // Downloads still running when the window goes leave no temporary folder behind.
   ~Downloads() override {
-    for (auto& [id, running] : running_) {
-      if (running.request) {
-        running.request->disconnect(this);
-        running.request->cancel();
+    for (auto& [id, staged] : staged_) {
+      if (staged.request) {
+        staged.request->disconnect(this);
+        staged.request->cancel();
       }
-      downloads::discard(running.folder, running.temporary);
+      staged.hold.release();
+      downloads::discard(staged.folder, staged.temporary);
     }
   }
 
  private:
+  // A run that ended while a download ran (killed, the machine gone down) left its temporary
+  // folder: the next start removes those, on the blocking pool, as the folder may be slow.
+  void remove_what_earlier_runs_left(ShellWindow* window) {
+    auto state = window->app_state();
+    if (!state) return;
+    spawn_blocking(AppHandle{state}, [language = language_] {
+      if (auto folder = downloads::download_folder(language)) downloads::remove_abandoned_temporaries(*folder);
+    });
+  }
+
+  void show() { strip_->show_rows(tracker_); }
+
   void requested(QWebEngineDownloadRequest* request) {
     if (request->page() != window_->page()) return;  // another window's; not accepting rejects it
-    if (auto it = running_.find(request->id()); it != running_.end()) return restarted(it->second, request);
+    const DownloadId id = request->id();
     const std::string address = address_text(request->url());
-    if (gate_.admit(address, clock_.elapsed()) != downloads::Admission::Start) {
-      strip_->count_skipped();
-      return;
+    const downloads::Placement placement = tracker_.place(id, address);
+    if (placement.kind == downloads::Placement::Restarted) return restarted(request);
+    const auto initiator = placement.kind == downloads::Placement::Retry
+                               ? downloads::Initiator::Player
+                               : downloads::initiator_of(address, requesters_->requester_of(address),
+                                                         address_text(window_->page()->url()),
+                                                         requesters_->frames_of_other_origins());
+    const Admission admission = gate_.admit(address, initiator, clock_.elapsed());
+    if (admission != Admission::Start) {
+      // A frame's attempt without the player says nothing: the strip is not the frame's to fill.
+      if (admission == Admission::NoGesture) return;
+      if (placement.row) tracker_.cancel(*placement.row);
+      tracker_.skipped();
+      return show();
     }
-    const Language language = strip_->language();
     const std::string name = downloads::safe_file_name(request->suggestedFileName().toStdString());
-    auto row = strip_->add_row(downloads::progress_text(name, 0, std::nullopt, language));
+    RowKey row = 0;
+    if (placement.row) {
+      row = *placement.row;
+      tracker_.retried(row, id);
+    } else {
+      row = tracker_.started(id, address, name);
+    }
+    show();
 
     auto fail = [&](const std::string& reason) {
       gate_.finished(address);
-      strip_->show_failed(*row, downloads::failed_text(name, reason, language));
+      tracker_.failed(row, reason);
+      show();
     };
-    auto folder = downloads::download_folder(language);
+    auto folder = downloads::download_folder(language_);
     if (!folder) return fail(folder.error());
-    if (auto prepared = downloads::prepare_folder(*folder, language); !prepared) return fail(prepared.error());
-    auto temporary = downloads::reserve_temporary(*folder, name, language);
+    if (auto prepared = downloads::prepare_folder(*folder, language_); !prepared) return fail(prepared.error());
+    auto temporary = downloads::reserve_temporary(*folder, name, language_);
     if (!temporary) return fail(temporary.error());
-
-    auto it = running_.emplace(request->id(), Running{nullptr, address, *folder, name, *temporary, row}).first;
-    follow(it->second, request);
+    auto hold = downloads::hold_temporary(*folder, *temporary, language_);
+    if (!hold) {
+      downloads::discard(*folder, *temporary);
+      return fail(hold.error());
+    }
+    staged_.insert_or_assign(id, Staged{nullptr, address, *folder, name, *temporary, std::move(*hold)});
+    follow(staged_.at(id), request);
   }
 
   // The engine starts a download that the connection lost again from the beginning and asks
   // once more, with a new request of the same id: it goes on in the same temporary folder.
-  void restarted(Running& running, QWebEngineDownloadRequest* request) {
-    if (running.request) running.request->disconnect(this);
-    follow(running, request);
+  void restarted(QWebEngineDownloadRequest* request) {
+    auto it = staged_.find(request->id());
+    if (it == staged_.end()) return;
+    if (it->second.request) it->second.request->disconnect(this);
+    follow(it->second, request);
   }
 
-  void follow(Running& running, QWebEngineDownloadRequest* request) {
-    running.request = request;
+  void follow(Staged& staged, QWebEngineDownloadRequest* request) {
+    staged.request = request;
     // The engine keeps files of its own beside the download (a ".download" one, also after some
     // failures): inside the temporary folder they go with it.
-    request->setDownloadDirectory(q(downloads::path_text(downloads::temporary_folder(running.folder, running.temporary))));
-    request->setDownloadFileName(q(running.name));
+    request->setDownloadDirectory(q(downloads::path_text(downloads::temporary_folder(staged.folder, staged.temporary))));
+    request->setDownloadFileName(q(staged.name));
     auto progress = [this, request] {
-      auto it = running_.find(request->id());
-      if (it == running_.end() || it->second.request != request) return;
       const qint64 total = request->totalBytes();
-      const auto received = static_cast<std::uint64_t>(std::max<qint64>(0, request->receivedBytes()));
-      strip_->show_progress(*it->second.row,
-                            downloads::progress_text(it->second.name, received,
-                                                     total > 0 ? std::optional<std::uint64_t>(total) : std::nullopt,
-                                                     strip_->language()),
-                            request->receivedBytes(), total);
+      tracker_.progress(request->id(), static_cast<std::uint64_t>(std::max<qint64>(0, request->receivedBytes())),
+                        total > 0 ? std::optional<std::uint64_t>(total) : std::nullopt);
+      show();
     };
     connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, progress);
     connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, progress);
@@ -277,47 +221,77 @@ class Downloads : public QObject {
     // The engine keeps an interrupted download for a later resumption that this window does not
     // offer: cancel it, so that its files go and it ends.
     connect(request, &QWebEngineDownloadRequest::stateChanged, this, [this, request](auto state) {
-      auto it = running_.find(request->id());
-      if (state != QWebEngineDownloadRequest::DownloadInterrupted || it == running_.end()) return;
-      it->second.interruption = downloads::failure_of_interrupt_reason(request->interruptReason());
-      request->cancel();
+      if (state != QWebEngineDownloadRequest::DownloadInterrupted) return;
+      if (tracker_.interrupted(request->id(), downloads::failure_of_interrupt_reason(request->interruptReason())))
+        request->cancel();
     });
     request->accept();
   }
 
   void finished(QWebEngineDownloadRequest* request) {
-    auto it = running_.find(request->id());
-    if (it == running_.end() || it->second.request != request || !request->isFinished()) return;
-    Running running = std::move(it->second);
-    running_.erase(it);
+    auto it = staged_.find(request->id());
+    if (it == staged_.end() || it->second.request != request || !request->isFinished()) return;
+    Staged staged = std::move(it->second);
+    staged_.erase(it);
     request->disconnect(this);
-    gate_.finished(running.address);
-    const Language language = strip_->language();
-    if (request->state() == QWebEngineDownloadRequest::DownloadCompleted) {
-      auto published = downloads::publish(running.folder, running.temporary, running.name, language);
-      if (published) {
-        strip_->show_saved(*running.row, downloads::saved_text(*published, language), running.folder);
-        return;
-      }
-      downloads::discard(running.folder, running.temporary);
-      strip_->show_failed(*running.row, downloads::failed_text(running.name, published.error(), language));
-      return;
+    gate_.finished(staged.address);
+    const auto state = request->state();
+    const downloads::EngineEnd end = state == QWebEngineDownloadRequest::DownloadCompleted ? downloads::EngineEnd::Completed
+                                     : state == QWebEngineDownloadRequest::DownloadCancelled
+                                         ? downloads::EngineEnd::Cancelled
+                                         : downloads::EngineEnd::Interrupted;
+    const downloads::Ending ending =
+        tracker_.ended(request->id(), end, downloads::failure_of_interrupt_reason(request->interruptReason()));
+    staged.hold.release();
+    if (ending.kind == downloads::Ending::Publish && ending.row) {
+      auto published = downloads::publish(staged.folder, staged.temporary, staged.name, language_);
+      if (published)
+        tracker_.saved(*ending.row, *published, downloads::path_text(staged.folder));
+      else
+        tracker_.failed(*ending.row, published.error());
     }
-    downloads::discard(running.folder, running.temporary);
-    // Cancelled by the engine after its interruption, the interruption is the reason.
-    const Failure failure = running.interruption.value_or(
-        downloads::failure_of_interrupt_reason(request->state() == QWebEngineDownloadRequest::DownloadCancelled
-                                                   ? QWebEngineDownloadRequest::UserCanceled
-                                                   : request->interruptReason()));
-    strip_->show_failed(*running.row,
-                        downloads::failed_text(running.name, downloads::failure_text(failure, language), language));
+    downloads::discard(staged.folder, staged.temporary);
+    show();
+  }
+
+  void cancel(RowKey row) {
+    if (auto id = tracker_.cancel(row)) cancel_in_engine(*id);
+    show();
+  }
+
+  // No download runs without its line: a line that goes takes its download with it.
+  void dismiss(RowKey row) {
+    if (auto id = tracker_.dismiss(row)) cancel_in_engine(*id);
+    show();
+  }
+
+  void cancel_in_engine(DownloadId id) {
+    auto it = staged_.find(id);
+    if (it != staged_.end() && it->second.request) it->second.request->cancel();
+  }
+
+  // The same address once more, through the engine, as the page first asked for it.
+  void retry(RowKey row) {
+    if (auto again = tracker_.retry(row))
+      window_->page()->download(QUrl::fromEncoded(QByteArray::fromStdString(again->address)), q(again->name));
+    show();
+  }
+
+  void open_folder(RowKey row) {
+    const auto& rows = tracker_.rows();
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const downloads::Row& r) { return r.key == row; });
+    const auto& open = window_->page()->handlers().open_folder;
+    if (it != rows.end() && open) open(it->folder);
   }
 
   ShellWindow* window_;
+  Language language_ = Language::English;
   DownloadStrip* strip_ = nullptr;
+  RequesterLog* requesters_ = nullptr;
   downloads::DownloadGate gate_;
+  downloads::DownloadTracker tracker_;
   QElapsedTimer clock_;
-  std::unordered_map<quint32, Running> running_;  // by the engine's download id
+  std::unordered_map<DownloadId, Staged> staged_;
 };
 
 }  // namespace

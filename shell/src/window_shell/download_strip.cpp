@@ -1,0 +1,183 @@
+#include "window_shell/download_strip.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace oru::shell {
+
+namespace {
+
+using downloads::RowState;
+
+QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// Reached by Tab, never by a click; Enter presses it as Space does.
+QPushButton* strip_button(const QString& text, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setFocusPolicy(Qt::TabFocus);
+  button->setAutoDefault(true);
+  return button;
+}
+
+}  // namespace
+
+DownloadStrip::DownloadStrip(downloads::Language language, Actions actions, QWidget* parent)
+    : QFrame(parent), language_(language), actions_(std::move(actions)) {
+  setObjectName("downloads");
+  setAccessibleName(q(downloads::strip_name(language)));
+  setFocusPolicy(Qt::NoFocus);
+  setStyleSheet(
+      "QFrame#downloads { background: #1e1e26; border-top: 1px solid #34343f; }"
+      "QLabel { color: #e8e8ee; }"
+      "QPushButton { color: #e8e8ee; background: #2d2d3a; border: 1px solid #474757; border-radius: 3px;"
+      " padding: 2px 10px; }"
+      "QPushButton:hover { background: #3a3a4a; }"
+      "QPushButton:focus { border: 2px solid #9289fe; }"
+      "QProgressBar { background: #2d2d3a; border: none; max-height: 4px; }"
+      "QProgressBar::chunk { background: #9289fe; }");
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(10, 4, 6, 4);
+  rows_layout_ = new QVBoxLayout();
+  rows_layout_->setSpacing(2);
+  skipped_ = new QLabel(this);
+  skipped_->hide();
+  rows_layout_->addWidget(skipped_);
+  outer->addLayout(rows_layout_, 1);
+  close_ = strip_button(QStringLiteral("×"), this);
+  close_->setAccessibleName(q(downloads::close_label(language)));
+  close_->setToolTip(close_->accessibleName());
+  connect(close_, &QPushButton::clicked, this, [this] { actions_.close(); });
+  outer->addWidget(close_, 0, Qt::AlignTop);
+  hide();
+}
+
+DownloadStrip::Line DownloadStrip::make_line(downloads::RowKey key) {
+  Line line;
+  line.widget = new QWidget(this);
+  auto* layout = new QHBoxLayout(line.widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* column = new QVBoxLayout();
+  column->setSpacing(1);
+  line.text = new QLabel(line.widget);
+  line.text->setTextFormat(Qt::PlainText);
+  line.progress = new QProgressBar(line.widget);
+  line.progress->setTextVisible(false);
+  // In thousandths, so that large files fit an int; never the busy form, whose animation
+  // would keep the window drawing.
+  line.progress->setRange(0, 1000);
+  column->addWidget(line.text);
+  column->addWidget(line.progress);
+  layout->addLayout(column, 1);
+  line.action = strip_button({}, line.widget);
+  connect(line.action, &QPushButton::clicked, this, [this, key] {
+    auto it = lines_.find(key);
+    if (it == lines_.end()) return;
+    switch (it->second.state) {
+      case RowState::Running: actions_.cancel(key); break;
+      case RowState::Saved: actions_.open_folder(key); break;
+      case RowState::Failed: actions_.retry(key); break;
+    }
+  });
+  layout->addWidget(line.action);
+  line.remove = strip_button(QStringLiteral("×"), line.widget);
+  line.remove->setAccessibleName(q(downloads::remove_label(language_)));
+  line.remove->setToolTip(line.remove->accessibleName());
+  connect(line.remove, &QPushButton::clicked, this, [this, key] { actions_.dismiss(key); });
+  layout->addWidget(line.remove);
+  return line;
+}
+
+void DownloadStrip::update_line(Line& line, const downloads::Row& row) {
+  line.state = row.state;
+  line.text->setText(q(downloads::row_text(row, language_)));
+  const bool running = row.state == RowState::Running;
+  line.progress->setVisible(running);
+  if (running && row.total && *row.total > 0)
+    line.progress->setValue(static_cast<int>(std::min(row.received, *row.total) * 1000 / *row.total));
+  else if (running)
+    line.progress->setValue(0);
+  const std::string label = running ? downloads::cancel_label(language_)
+                            : row.state == RowState::Saved ? downloads::open_folder_label(language_)
+                                                           : downloads::retry_label(language_);
+  line.action->setText(q(label));
+  // A running download is cancelled first; its line then offers the retry and the ×.
+  line.remove->setVisible(!running);
+}
+
+void DownloadStrip::show_rows(const downloads::DownloadTracker& tracker) {
+  QWidget* focused = focusWidget();
+  const bool focus_inside = focused && isAncestorOf(focused);
+  bool focus_lost = false;
+  for (auto it = lines_.begin(); it != lines_.end();) {
+    const bool kept = std::any_of(tracker.rows().begin(), tracker.rows().end(),
+                                  [&](const downloads::Row& row) { return row.key == it->first; });
+    if (kept) {
+      ++it;
+      continue;
+    }
+    focus_lost = focus_lost || (focus_inside && it->second.widget->isAncestorOf(focused));
+    delete it->second.widget;
+    it = lines_.erase(it);
+  }
+  // The tracker adds lines at the end and keeps their order.
+  for (const downloads::Row& row : tracker.rows()) {
+    auto [it, made] = lines_.try_emplace(row.key);
+    if (made) {
+      it->second = make_line(row.key);
+      rows_layout_->addWidget(it->second.widget);
+    }
+    update_line(it->second, row);
+  }
+  if (tracker.skipped_count()) skipped_->setText(q(downloads::skipped_text(tracker.skipped_count(), language_)));
+  skipped_->setVisible(tracker.skipped_count() > 0);
+  has_lines_ = !tracker.rows().empty() || tracker.skipped_count() > 0;
+  chain_focus();
+  show_when_due();
+  // The keyboard stays in the strip while it has a control, else goes back to the page.
+  if (focus_lost || (focus_inside && !focusWidget())) {
+    if (isVisible() && !lines_.empty())
+      lines_.begin()->second.action->setFocus(Qt::TabFocusReason);
+    else if (isVisible())
+      close_->setFocus(Qt::TabFocusReason);
+    else
+      actions_.focus_page();
+  }
+}
+
+// Tab goes through the lines from the top, each line's buttons left to right, then the ×.
+void DownloadStrip::chain_focus() {
+  QWidget* previous = nullptr;
+  const auto link = [&](QWidget* next) {
+    if (previous) setTabOrder(previous, next);
+    previous = next;
+  };
+  for (auto& [key, line] : lines_) {  // keys grow with the lines' order
+    link(line.action);
+    link(line.remove);
+  }
+  link(close_);
+}
+
+void DownloadStrip::set_page_full_screen(bool on) {
+  page_full_screen_ = on;
+  show_when_due();
+}
+
+void DownloadStrip::show_when_due() {
+  const bool visible = has_lines_ && !page_full_screen_;
+  if (!visible && isAncestorOf(focusWidget())) actions_.focus_page();
+  setVisible(visible);
+}
+
+void DownloadStrip::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    actions_.focus_page();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
+}  // namespace oru::shell
