@@ -1,8 +1,10 @@
 'use strict';
 // Downloads in the real program against the demo site: files land in the folder that
 // XDG_DOWNLOAD_DIR names, under a safe and unique name, only once complete; the strip at the
-// bottom of the window says what happened (read as a screen reader reads it, over AT-SPI) and
-// never takes the keyboard focus; a page's burst of requests is bounded.
+// bottom of the window says what happened (read as a screen reader reads it, over AT-SPI), cancels
+// and retries, and never takes the keyboard from the page on a click; a page's burst of requests,
+// a page that saves for ever and a frame of another origin are bounded; a killed run's temporary
+// folder goes at the next start.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
@@ -33,6 +35,16 @@ function rawDisposition(nameBytes) {
 // The cut-off download: the first answer announces 100000 bytes, sends 30000 and waits for the
 // test; the engine's own retries after the cut get a few bytes and are cut at once.
 const cutOff = { first: null, requests: 0 };
+// The slow download: the first answer sends 30000 of 100000 bytes and waits for good; a later
+// one (a retry) sends them all.
+const SLOW = Buffer.alloc(100000, 5);
+const slow = { requests: 0, held: [] };
+const OTHER = `http://127.0.0.1:${h.OTHER_PORT}/`;
+// How often each counted address was asked for.
+const asked = {};
+function counted(name, answer) {
+  return { serve(req, res) { asked[name] = (asked[name] || 0) + 1; answer.serve(req, res); } };
+}
 const pages = {
   '/downloads': () => html('Загрузки', `
 <input id="field" autocomplete="off">
@@ -46,6 +58,7 @@ const pages = {
 <a id="hostile-bytes" href="/files/bytes">5</a>
 <a id="cut" href="/files/cut">cut</a>
 <a id="big" href="/files/big">big</a>
+<a id="slow" href="/files/slow">slow</a>
 <button id="burst">300</button>
 <button id="full" onclick="document.documentElement.requestFullscreen()">весь экран</button>
 <script>
@@ -71,6 +84,64 @@ window.later = (ms) => setTimeout(() => saveBlob('later.txt', [108]), ms);
   '/menu': () => html('Меню', `
 <p><a id="link" href="/files/game" style="font-size: 40px">партия</a></p>
 <p><img id="image" src="/files/board.png" width="64" height="64" alt="доска"></p>`),
+  // A page of the site with a frame of another origin that tries every way to save a file
+  // without the player, then tells the page; a click in the frame saves one.
+  '/framed': () => html('Рамка', `
+<iframe id="frame" src="${OTHER}hostile" width="700" height="200" style="border:0"></iframe>
+<script>
+addEventListener('message', (event) => {
+  if (event.data !== 'tried') return;
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(new Blob(['after']));
+  a.download = 'after.txt';
+  a.click();
+});
+</script>`),
+  '/hostile': () => html('Чужая рамка', `
+<button id="save" style="font-size:30px">сохранить</button>
+<script>
+function anchor(href, name) { const a = document.createElement('a'); a.href = href; a.download = name; a.click(); }
+const blob = () => URL.createObjectURL(new Blob(['from the frame']));
+document.getElementById('save').onclick = () => anchor(blob(), 'clicked.txt');
+const attempts = [
+  () => anchor(blob(), 'blob.txt'),
+  () => anchor('data:application/octet-stream,data', 'data.txt'),
+  () => anchor('/files/frame-link', 'link.txt'),
+  () => { location.href = '/files/frame-attachment'; },
+  () => { location.href = 'data:application/octet-stream,navigated'; },
+];
+if (!location.search.includes('quiet')) {
+  attempts.forEach((attempt, i) => setTimeout(attempt, 150 * i));
+  setTimeout(() => parent.postMessage('tried', '*'), 150 * attempts.length + 500);
+}
+</script>`),
+  // Saves a file by its own timer every 400 ms, until told to stop.
+  '/ticking': () => html('Часы', `
+<button id="here" style="font-size:30px">здесь</button>
+<script>
+window.attempts = 0;
+window.ticking = setInterval(() => {
+  window.attempts += 1;
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(new Blob([String(window.attempts)]));
+  a.download = 'tick ' + window.attempts + '.txt';
+  a.click();
+}, 400);
+</script>`),
+  '/files/frame-link': counted('frame-link', file('link')),
+  '/files/frame-attachment': counted('frame-attachment', file('attachment', { 'Content-Disposition': 'attachment; filename="attachment.txt"' })),
+  '/files/slow': {
+    serve(req, res) {
+      slow.requests += 1;
+      res.writeHead(200, { 'Content-Length': String(SLOW.length), 'Content-Disposition': 'attachment; filename="slow.bin"' });
+      if (slow.requests === 1) {
+        res.write(SLOW.subarray(0, 30000));
+        slow.held.push(res);
+      } else {
+        res.end(SLOW);
+      }
+    },
+  },
   '/files/board.png': file(ICON, { 'Content-Type': 'image/png' }),
   '/files/game': file(GAME),
   '/files/rules': file(RULES, { 'Content-Type': 'text/plain; charset=utf-8', 'Content-Disposition': 'attachment; filename="rules.txt"' }),
@@ -107,8 +178,8 @@ async function start(home, downloadFolder, { wrapper = [], lang, byUserDirs = fa
   });
   const page = await h.mainPage(app, (u) => u.startsWith(SITE));
   await page.goto(`${SITE}downloads`);
-  const stop = async () => {
-    const ended = await h.stopApp(app);
+  const stop = async (signal) => {
+    const ended = await h.stopApp(app, signal);
     bus.stop();
     return ended;
   };
@@ -134,6 +205,25 @@ async function waitForLine(bus, line) {
     const lines = stripLines(bus);
     return lines?.some(fits) && lines;
   }, { what: `the strip line ${line}`, timeout: 20000 });
+}
+
+// The strip's buttons that show.
+function stripButtons(bus) {
+  const strip = findStrip(bus);
+  return strip ? atspi.showingBelow(strip).filter((n) => n.role === 'push button') : [];
+}
+
+// Their names, sorted.
+function buttonNames(bus) {
+  return stripButtons(bus).map((n) => n.name).sort();
+}
+
+// A real click on the strip's button `name` (the `nth` of that name).
+function clickStripButton(bus, name, nth = 0) {
+  const button = stripButtons(bus).filter((n) => n.name === name)[nth];
+  assert.ok(button, `the strip's button "${name}" (${stripButtons(bus).map((n) => n.name).join(', ')})`);
+  const at = button.extents();
+  h.x(display.display, 'xdotool', ['mousemove', '--sync', String(at.x + at.width / 2), String(at.y + at.height / 2), 'click', '1']);
 }
 
 // The program's window, made the active one (real input goes to the active window).
@@ -324,7 +414,7 @@ test('a burst of 300 downloads from one click is bounded, and the strip says how
   assert.deepEqual(h.programLines(run.app.stderr), []);
 }));
 
-test('the strip never takes the keyboard focus; its folder action goes to the system opener; it closes', () => withProgram({}, async ({ run, home, folder }) => {
+test('a click on the strip never takes the keyboard from the page; its folder action goes to the system opener; it closes', () => withProgram({}, async ({ run, home, folder }) => {
   const win = await activeProgramWindow();
   await run.page.focus('#field');
   const type = async (text, expected) => {
@@ -339,11 +429,7 @@ test('the strip never takes the keyboard focus; its folder action goes to the sy
   await type(' e4', 'move e4');
 
   // Real clicks on the strip's buttons.
-  const click = (name) => {
-    const button = atspi.showingBelow(findStrip(run.bus)).find((n) => n.role === 'push button' && n.name === name);
-    const at = button.extents();
-    h.x(display.display, 'xdotool', ['mousemove', '--sync', String(at.x + at.width / 2), String(at.y + at.height / 2), 'click', '1']);
-  };
+  const click = (name) => clickStripButton(run.bus, name);
   click('Открыть папку');
   await h.waitFor(() => home.openerCalls().length === 1, { what: 'the folder to reach the opener' });
   assert.deepEqual(home.openerCalls(), [[folder]]);
@@ -411,3 +497,142 @@ test('a disk that fills during a download: the strip says so and no partial file
   assert.equal(await run.page.evaluate(() => document.title), 'Загрузки');
   assert.deepEqual(h.programLines(run.app.stderr), []);
 }));
+
+test('a running download is cancelled with its partial file, and retried', () => withProgram({}, async ({ run, folder }) => {
+  Object.assign(slow, { requests: 0, held: [] });
+  await activeProgramWindow();
+  await run.page.click('#slow');
+  await waitForLine(run.bus, /^Загрузка «slow\.bin»: 30 %/);
+  assert.deepEqual(names(folder), ['slow.bin.part']);
+  assert.deepEqual(buttonNames(run.bus), ['Закрыть', 'Отменить']);
+  clickStripButton(run.bus, 'Отменить');
+  await waitForLine(run.bus, 'Файл «slow.bin» не сохранён: загрузка отменена');
+  await h.waitFor(() => names(folder).length === 0, { what: 'the partial file to go' });
+  assert.deepEqual(buttonNames(run.bus), ['Закрыть', 'Повторить', 'Убрать из списка']);
+  clickStripButton(run.bus, 'Повторить');
+  assert.deepEqual(await waitForLine(run.bus, 'Сохранено: «slow.bin»'), ['Сохранено: «slow.bin»']);
+  assert.equal(slow.requests, 2);
+  assert.deepEqual(names(folder), ['slow.bin']);
+  assert.deepEqual(fs.readFileSync(path.join(folder, 'slow.bin')), SLOW);
+  // A line that goes takes nothing with it but itself.
+  clickStripButton(run.bus, 'Убрать из списка');
+  await h.waitFor(() => stripLines(run.bus) === null, { what: 'the strip to close' });
+  assert.deepEqual(names(folder), ['slow.bin']);
+  for (const res of slow.held) res.destroy();
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
+
+test('a failed download is retried from its line', () => withProgram({}, async ({ run, folder }) => {
+  Object.assign(cutOff, { requests: 0, first: null });
+  await activeProgramWindow();
+  await run.page.click('#cut');
+  await h.waitFor(() => cutOff.first, { what: 'the download to start' });
+  cutOff.first.socket.destroy();
+  await waitForLine(run.bus, 'Файл «cut.bin» не сохранён: связь с сервером прервалась');
+  const before = cutOff.requests;
+  clickStripButton(run.bus, 'Повторить');
+  // The server cuts every later answer too: the line fails again, and asks once more.
+  await h.waitFor(() => cutOff.requests > before, { what: 'the retry to reach the server' });
+  await waitForLine(run.bus, 'Файл «cut.bin» не сохранён: связь с сервером прервалась');
+  assert.equal(stripLines(run.bus).length, 1, 'the retry keeps its line');
+  assert.deepEqual(names(folder), []);
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
+
+test('closing the strip never hides a running download', () => withProgram({}, async ({ run, folder }) => {
+  Object.assign(slow, { requests: 0, held: [] });
+  await activeProgramWindow();
+  await run.page.click('#attachment');
+  await waitForLine(run.bus, 'Сохранено: «rules.txt»');
+  await run.page.click('#slow');
+  await waitForLine(run.bus, /^Загрузка «slow\.bin»: 30 %/);
+  clickStripButton(run.bus, 'Закрыть');
+  // What is over goes; the running download keeps its line, with its cancel.
+  await h.waitFor(() => stripLines(run.bus)?.length === 1, { what: 'the finished line to go' });
+  assert.match(stripLines(run.bus)[0], /^Загрузка «slow\.bin»: 30 %/);
+  assert.deepEqual(buttonNames(run.bus), ['Закрыть', 'Отменить']);
+  clickStripButton(run.bus, 'Отменить');
+  await waitForLine(run.bus, 'Файл «slow.bin» не сохранён: загрузка отменена');
+  clickStripButton(run.bus, 'Закрыть');
+  await h.waitFor(() => stripLines(run.bus) === null, { what: 'the strip to close' });
+  assert.deepEqual(names(folder), ['rules.txt']);
+  for (const res of slow.held) res.destroy();
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
+
+// The frame's rectangle in the window, and the rectangle of `selector` inside it.
+async function inFrame(page, frame, selector) {
+  const box = await page.$eval('#frame', (f) => { const r = f.getBoundingClientRect(); return { x: r.x, y: r.y }; });
+  const inner = await frame.$eval(selector, (e) => { const r = e.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
+  return [Math.round(box.x + inner.x), Math.round(box.y + inner.y)];
+}
+
+test('a frame of another origin saves nothing without the player, and one file for a click in it', () => withProgram({}, async ({ run, folder }) => {
+  const win = await activeProgramWindow();
+  await run.page.goto(`${SITE}framed`);
+  // The frame tried a blob link, a data: link, a link of its own origin, a navigation to an
+  // attachment and one to a data: address; then the page saved a file of its own.
+  await waitForLine(run.bus, 'Сохранено: «after.txt»');
+  // The engine asked the server for the frame's addresses: the program had its say on them.
+  await h.waitFor(() => asked['frame-link'] && asked['frame-attachment'], { what: "the frame's requests" });
+  assert.deepEqual(names(folder), ['after.txt']);
+  assert.deepEqual(stripLines(run.bus), ['Сохранено: «after.txt»'], 'the frame fills no line');
+  // The player's real click on the frame's button.
+  const frame = await h.waitFor(() => run.page.frames().find((f) => f.url().startsWith(OTHER)), { what: 'the frame' });
+  const [x, y] = await inFrame(run.page, frame, '#save');
+  h.x(display.display, 'xdotool', ['mousemove', '--window', win.id, String(x), String(y), 'click', '1']);
+  await waitForLine(run.bus, 'Сохранено: «clicked.txt»');
+  assert.deepEqual(names(folder), ['after.txt', 'clicked.txt']);
+  assert.equal(fs.readFileSync(path.join(folder, 'clicked.txt'), 'utf8'), 'from the frame');
+  assert.deepEqual(stripLines(run.bus), ['Сохранено: «after.txt»', 'Сохранено: «clicked.txt»']);
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
+
+test('a page that saves a file every moment saves ten until the player acts', () => withProgram({}, async ({ run, folder }) => {
+  await run.page.goto(`${SITE}ticking`);
+  const saved = () => names(folder).filter((n) => !n.endsWith('.part'));
+  // Longer than the ten seconds that bound a burst.
+  await h.waitFor(() => run.page.evaluate(() => window.attempts >= 32), { what: '32 attempts', timeout: 30000 });
+  await h.waitFor(() => !stripLines(run.bus).some((l) => l.startsWith('Загрузка')), { what: 'the downloads to end' });
+  assert.equal(saved().length, 10, saved().join(', '));
+  assert.match(stripLines(run.bus).find((l) => l.startsWith('Слишком')), /пропущено: \d+$/);
+  // A real click of the player's in the page: the page may save again.
+  const win = await activeProgramWindow();
+  await h.realClick(display.display, win.id, run.page, '#here');
+  await h.waitFor(() => saved().length > 10, { what: 'a file after the click' });
+  await run.page.evaluate(() => clearInterval(window.ticking));
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
+
+test('a start after a kill during a download removes its temporary folder and nothing else', async () => {
+  const home = h.makeHome();
+  const site = await h.startSite(pages);
+  const folder = path.join(home.dir, 'Downloads');
+  fs.mkdirSync(folder);
+  // The player's own folders that look like the program's.
+  fs.mkdirSync(path.join(folder, 'заметки.part'));
+  fs.writeFileSync(path.join(folder, 'заметки.part', 'глава 1.txt'), 'мой текст');
+  fs.mkdirSync(path.join(folder, 'empty.part'));
+  let run;
+  try {
+    Object.assign(slow, { requests: 0, held: [] });
+    run = await start(home, folder);
+    await run.page.click('#slow');
+    await waitForLine(run.bus, /^Загрузка «slow\.bin»: 30 %/);
+    assert.deepEqual(names(folder), ['empty.part', 'slow.bin.part', 'заметки.part']);
+    assert.deepEqual(await run.stop('SIGKILL'), { code: null, signal: 'SIGKILL' });
+    for (const res of slow.held) res.destroy();
+    assert.ok(fs.existsSync(path.join(folder, 'slow.bin.part')), 'the kill left the temporary folder');
+
+    run = await start(home, folder);
+    await h.waitFor(() => !names(folder).includes('slow.bin.part'), { what: 'the temporary folder to go' });
+    assert.deepEqual(names(folder), ['empty.part', 'заметки.part']);
+    assert.deepEqual(names(path.join(folder, 'заметки.part')), ['глава 1.txt']);
+    assert.equal(fs.readFileSync(path.join(folder, 'заметки.part', 'глава 1.txt'), 'utf8'), 'мой текст');
+    assert.deepEqual(h.programLines(run.app.stderr), []);
+  } finally {
+    if (run) await run.stop();
+    await site.stop();
+    home.remove();
+  }
+});

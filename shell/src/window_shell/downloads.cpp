@@ -14,6 +14,7 @@
 #include "downloads/download_folder.h"
 #include "downloads/file_name.h"
 #include "downloads/gate.h"
+#include "downloads/initiator.h"
 #include "downloads/interrupt_reason.h"
 #include "downloads/messages.h"
 #include "downloads/staging.h"

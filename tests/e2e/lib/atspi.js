@@ -82,14 +82,16 @@ function node(bus, ref) {
   const property = (name) => bus.call(ref.dest, ref.path, 'org.freedesktop.DBus.Properties.Get', accessible, name);
   const name = property('Name').match(/<'((?:[^'\\]|\\.)*)'>/)[1].replace(/\\(.)/g, '$1');
   const role = bus.call(ref.dest, ref.path, `${accessible}.GetRoleName`).match(/'([^']*)'/)[1];
-  // GetState: two 32-bit words; state 25 is "showing".
+  // GetState: two 32-bit words; state 25 is "showing", 12 "focused".
   const words = bus.call(ref.dest, ref.path, `${accessible}.GetState`).replace(/uint32/g, '').match(/\d+/g).map(Number);
   const showing = Boolean(words[0] & (1 << 25));
+  const focused = Boolean(words[0] & (1 << 12));
   return {
     ...ref,
     name,
     role,
     showing,
+    focused,
     children: () => references(bus.call(ref.dest, ref.path, `${accessible}.GetChildren`)).map((r) => node(bus, r)),
     // x, y, width, height on the screen (coordinate type 0).
     extents: () => {
