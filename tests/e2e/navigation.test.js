@@ -237,8 +237,9 @@ test('new windows the user asks for: never a second one; a site page loads in th
   for (const address of ['app://localhost/', 'about:blank', '']) await asked(`void window.open('${address}')`);
   await page.click('#blank-local');
   await page.click('#blank-about');
-  // A page that opens windows by itself gets none of them, of any kind.
-  await page.evaluate(`for (const a of ['/games?via=unasked', '${OTHER}unasked', 'mailto:unasked@ludora.example']) void window.open(a)`);
+  // Nor by a page's script alone (the site's own page follows the same rule without the user:
+  // tests/e2e/new_windows.test.js).
+  await page.evaluate("for (const a of ['app://localhost/', 'about:blank', 'javascript:void(0)']) void window.open(a)");
   // A marker that does reach the opener: everything before it has been judged.
   await asked(`void window.open('${OTHER}marker')`);
   await h.waitFor(() => home.openerCalls().length > 0, { what: 'the marker' });

@@ -32,9 +32,12 @@ Action frame_navigation(const url::Url& address) {
 }
 
 // Never a second window: a site page goes to the main window, an external address to the
-// system; and only when the user asked, so that no script opens anything by itself.
-Action new_window(const url::Url& address, bool user_initiated, const url::Url& site) {
-  if (!user_initiated) return {ActionKind::Cancel};
+// system. A site page's own document may ask by itself, as it may navigate by itself; anything
+// else (a frame of another origin, a local page) only while the user asks.
+Action new_window(const EngineReport& report, const url::Url& address, const url::Url& site) {
+  const bool site_document =
+      report.top_level_opener && classify_link(*report.top_level_opener, site) == LinkClass::Site;
+  if (!report.user_initiated && !site_document) return {ActionKind::Cancel};
   switch (classify_link(address, site)) {
     case LinkClass::Site: return {ActionKind::LoadInMainWindow, address};
     case LinkClass::External: return {ActionKind::HandToOpener, address};
@@ -71,7 +74,7 @@ Action decide_navigation(const EngineReport& report, const url::Url& site) {
   switch (report.event) {
     case EngineEvent::Navigation:
       return report.main_frame ? top_level_navigation(address, site) : frame_navigation(address);
-    case EngineEvent::NewWindow: return new_window(address, report.user_initiated, site);
+    case EngineEvent::NewWindow: return new_window(report, address, site);
     case EngineEvent::HistoryMove: return history_move(address, site);
     case EngineEvent::AddressShown: return address_shown(address, site);
     case EngineEvent::LoadFailed: break;  // judged above, whether the address parses or not

@@ -31,6 +31,9 @@ struct EngineReport {
   std::optional<url::Url> address;  // none: the engine's address does not parse
   bool main_frame = true;           // navigations and failed loads: the top-level frame, not a frame inside the page
   bool user_initiated = false;      // new-window requests: a click or key press of the user asked for it
+  // New-window requests that the top-level document made itself (window.open): its origin. The
+  // engine's own requests come from frames and from links, whose origin it does not say.
+  std::optional<url::Url> top_level_opener;
   LoadError load_error;             // failed loads only
 };
 

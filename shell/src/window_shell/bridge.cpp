@@ -2,6 +2,7 @@
 // command, the shell's own query commands and the program's command handler.
 #include <QFile>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QWebChannel>
 #include <QWebEngineScript>
@@ -251,6 +252,14 @@ QWebEngineScript top_level_document_script(const QString& name, quint32 world, c
   script.setRunsOnSubFrames(false);
   script.setSourceCode(source);
   return script;
+}
+
+QString random_mark(const QString& prefix) {
+  quint32 bits[4];
+  QRandomGenerator::system()->fillRange(bits);
+  QString mark = prefix;
+  for (quint32 part : bits) mark += QString::number(part, 16).rightJustified(8, '0');
+  return mark;
 }
 
 void attach_bridge(const AppHandle& app, ShellWindow* window) {

@@ -8,7 +8,6 @@
 // What a page script can do to the wrapper gains it nothing: whatever it sends is asked for the
 // document's own origin, and a read succeeds only where the setting, which the program alone
 // sets, is on. A frame has neither script, so a frame never makes a bar appear.
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScriptCollection>
@@ -102,17 +101,9 @@ window.clipboardAnswered = function (id, allowed) {
 })();
 )js";
 
-QString random_mark() {
-  quint32 bits[4];
-  QRandomGenerator::system()->fillRange(bits);
-  QString mark = QStringLiteral("ludora-clipboard-question-");
-  for (quint32 part : bits) mark += QString::number(part, 16).rightJustified(8, '0');
-  return mark;
-}
-
 }  // namespace
 
-ClipboardReads::ClipboardReads(ShellPage* page) : QObject(page), page_(page), question_mark_(random_mark()) {
+ClipboardReads::ClipboardReads(ShellPage* page) : QObject(page), page_(page), question_mark_(random_mark(QStringLiteral("ludora-clipboard-question-"))) {
   const QString events = QString::fromUtf8(kEvents);
   const auto page_world = QWebEngineScript::MainWorld;
   page->scripts().insert(top_level_document_script(QStringLiteral("ludora-clipboard-wrapper"), page_world,

@@ -44,14 +44,18 @@ struct WindowSlot {
 
 class SchemeHandler;
 class ClipboardReads;
+class WindowOpens;
 
 // The program's own script worlds. The engine gives the bridge's world the channel transport; no
 // page script reaches either of them, and the two never see each other's scripts.
 inline constexpr quint32 kBridgeWorld = QWebEngineScript::UserWorld + 1;
 inline constexpr quint32 kClipboardWorld = QWebEngineScript::UserWorld + 2;
+inline constexpr quint32 kWindowOpenWorld = QWebEngineScript::UserWorld + 3;
 
 // A script of the program's that runs as each top-level document is created, in `world`.
 QWebEngineScript top_level_document_script(const QString& name, quint32 world, const QString& source);
+// `prefix` and 128 random bits in hexadecimal: a mark that only the program's own worlds know.
+QString random_mark(const QString& prefix);
 
 struct AppState {
   // The loop's own objects are gone after the exit event; a build that failed leaves ui_context.
@@ -96,6 +100,8 @@ class ShellPage : public QWebEnginePage {
   void move_in_history(int step);
   const WebViewHandlers& handlers() const { return *handlers_; }
   ClipboardReads* clipboard_reads() const { return clipboard_reads_; }
+  // A new window that the top-level document of `opener` (an origin's text) asked for by itself.
+  void open_from_top_level(const QString& address, const QString& opener);
   // The program's answer to a permission request: the state it gets at once, or none when the
   // program answers later through set_permission_state (undecided_permission has it).
   std::optional<PermissionState> decide_permission(PermissionKind kind, const std::optional<url::Url>& requester,
@@ -126,6 +132,7 @@ class ShellPage : public QWebEnginePage {
   QUrl top_level_address_;
   QUrl last_page_;  // what LoadPreviousPageAgain loads: the last shown address the decision kept
   ClipboardReads* clipboard_reads_ = nullptr;
+  WindowOpens* window_opens_ = nullptr;
 };
 
 // Reading the clipboard (navigator.clipboard.readText and read). This engine asks nobody: it
@@ -151,6 +158,20 @@ class ClipboardReads : public QObject {
   const QString question_mark_;  // begins every question; known to the program's isolated world only
   std::map<std::string, std::set<QString>> waiting_;  // the asking documents by origin
   std::optional<QUrl> loading_;  // the address of a top-level load in progress
+};
+
+// window.open of the top-level document (window_open.cpp): the engine is left to refuse what
+// frames open without the user (JavascriptCanOpenWindows off), and the top-level document's
+// requests reach the program at once, with that document's origin.
+class WindowOpens : public QObject {
+ public:
+  explicit WindowOpens(ShellPage* page);
+  // A console message of the page: true when it was a request of the program's script.
+  bool take_request(const QString& message);
+
+ private:
+  ShellPage* page_;
+  const QString request_mark_;  // begins every request; known to the program's isolated world only
 };
 
 // Who holds the window in full screen, the user or a page, carried out on one window.

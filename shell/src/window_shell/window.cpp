@@ -198,6 +198,7 @@ ShellPage::ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared
   connect(this, &QWebEnginePage::featurePermissionRequested, this, &ShellPage::answer_permission);
   connect(this, &QWebEnginePage::loadingChanged, this, &ShellPage::loading_changed);
   clipboard_reads_ = new ClipboardReads(this);
+  window_opens_ = new WindowOpens(this);
 }
 
 bool ShellPage::acceptNavigationRequest(const QUrl& address, NavigationType, bool is_main_frame) {
@@ -266,7 +267,13 @@ void ShellPage::answer_permission(const QUrl& requester, Feature feature) {
 }
 
 void ShellPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) {
-  clipboard_reads_->take_question(message);
+  if (!clipboard_reads_->take_question(message)) window_opens_->take_request(message);
+}
+
+void ShellPage::open_from_top_level(const QString& address, const QString& opener) {
+  navigation::EngineReport report{navigation::EngineEvent::NewWindow, parse_engine_url(QUrl(address))};
+  report.top_level_opener = parse_engine_url(QUrl(opener));
+  carry_out(handlers_->navigation(report));
 }
 
 // --- Window -------------------------------------------------------------------------------
@@ -324,6 +331,9 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   // view), and beforeunload on closing.
   page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
   page_->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+  // The engine refuses a window that a frame opens without the user at once, in the renderer;
+  // the top-level document's own requests come through WindowOpens.
+  page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   full_screen_ = new FullScreenControl(this);
   printing_ = new PrintControl(this);
   install_browser_keys(this);

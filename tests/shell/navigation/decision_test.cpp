@@ -17,13 +17,17 @@ enum class Report {
   TopLevel,        // a navigation of the top-level frame
   Frame,           // a navigation of a frame inside the page
   UserNewWindow,   // a new window that the user's click or key asked for
-  ScriptNewWindow, // a new window that a script asked for by itself
+  ScriptNewWindow, // a new window that a script asked for by itself (a frame, or a link a script clicked)
+  SitePageOpens,   // a new window that a site page's own document asked for by itself (window.open)
+  LocalPageOpens,  // the same from a local page's document
+  OtherPageOpens,  // the same from a top-level document of another origin (the site's host on http)
   HistoryMove,     // the user's move to a history entry
   Shown,           // the top-level frame shows the address
 };
 
 constexpr const char* kReportNames[] = {"top level", "frame", "user's new window", "script's new window",
-                                        "history move", "shown"};
+                                        "site page's new window", "local page's new window",
+                                        "other page's new window", "history move", "shown"};
 
 struct Case {
   Report report;
@@ -47,6 +51,18 @@ EngineReport engine_report(const Case& c) {
       r.user_initiated = true;
       break;
     case Report::ScriptNewWindow: r.event = EngineEvent::NewWindow; break;
+    case Report::SitePageOpens:
+      r.event = EngineEvent::NewWindow;
+      r.top_level_opener = parsed("https://ludora.example");
+      break;
+    case Report::LocalPageOpens:
+      r.event = EngineEvent::NewWindow;
+      r.top_level_opener = parsed("app://localhost");
+      break;
+    case Report::OtherPageOpens:
+      r.event = EngineEvent::NewWindow;
+      r.top_level_opener = parsed("http://ludora.example");
+      break;
     case Report::HistoryMove: r.event = EngineEvent::HistoryMove; break;
     case Report::Shown: r.event = EngineEvent::AddressShown; break;
   }
@@ -124,6 +140,20 @@ const Case kCases[] = {
     {ScriptNewWindow, "https://other.example/", Cancel},
     {ScriptNewWindow, "mailto:team@ludora.example", Cancel},
     {ScriptNewWindow, "app://localhost/", Cancel},
+    // A site page's own document needs no gesture: the same rule as for the user's request.
+    {SitePageOpens, "https://ludora.example/games?table=7", LoadInMainWindow, "https://ludora.example/games?table=7"},
+    {SitePageOpens, "https://ludora.example/api/login", HandToOpener, "https://ludora.example/api/login"},
+    {SitePageOpens, "https://other.example/", HandToOpener, "https://other.example/"},
+    {SitePageOpens, "mailto:team@ludora.example", HandToOpener, "mailto:team@ludora.example"},
+    {SitePageOpens, "app://localhost/", Cancel},
+    {SitePageOpens, "about:blank", Cancel},
+    {SitePageOpens, "javascript:alert(1)", Cancel},
+    {SitePageOpens, std::nullopt, Cancel},
+    // Any other document: nothing without the user.
+    {LocalPageOpens, "https://ludora.example/games", Cancel},
+    {LocalPageOpens, "https://other.example/", Cancel},
+    {OtherPageOpens, "https://ludora.example/games", Cancel},
+    {OtherPageOpens, "https://other.example/", Cancel},
 
     // History entries go where the top level may go; the rest are neither loaded nor handed over.
     {HistoryMove, "app://localhost/index.html", Allow},
