@@ -5,6 +5,7 @@
 // for the person's answer in the permission bar; the file chooser speaks the user's language and starts in the home folder.
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const { spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -28,6 +29,27 @@ document.getElementById('copy').onclick = () => {
   navigator.clipboard.writeText('Стол 7: приглашение').then(() => { window.written = 'ok'; }, (e) => { window.written = e.name; });
   navigator.clipboard.readText().then(() => { window.read = 'granted'; }, (e) => { window.read = e.name; });
 };
+</script>`),
+  // Writes without the player: the site's page as it loads, and a frame of another origin (handed
+  // nothing by an allow attribute) with a copy command; the page's own buttons write on a click.
+  '/clipboard-unasked': () => demo.page('Ludora — буфер без спроса', `
+<button id="write-text" style="width:300px;height:120px">Скопировать текст</button>
+<button id="write-item" style="width:300px;height:120px">Скопировать ссылку</button>
+<iframe id="frame" src="http://127.0.0.1:${h.OTHER_PORT}/clipboard-frame" width="400" height="100"></iframe>
+<script>
+window.log = [];
+const note = (what) => (result) => { window.log.push(what + ': ' + (result instanceof Error ? result.name : 'ok')); };
+navigator.clipboard.writeText('со страницы при загрузке').then(note('load'), note('load'));
+addEventListener('message', (e) => { if (e.origin === 'http://127.0.0.1:${h.OTHER_PORT}') window.log.push(e.data); });
+document.getElementById('write-text').onclick = () => navigator.clipboard.writeText('Стол 9: приглашение').then(note('text'), note('text'));
+document.getElementById('write-item').onclick = () => navigator.clipboard.write([new ClipboardItem({
+  'text/plain': new Blob(['https://ludora.example/table/9'], { type: 'text/plain' }),
+})]).then(note('item'), note('item'));
+</script>`),
+  '/clipboard-frame': () => demo.page('Рамка', `<script>
+const put = (e) => { e.clipboardData.setData('text/plain', 'из чужой рамки'); e.preventDefault(); };
+document.addEventListener('copy', put);
+parent.postMessage('frame: ' + document.execCommand('copy'), '*');
 </script>`),
   '/upload': () => demo.page('Ludora — аватар', `
 <input id="file" type="file" style="width:300px;height:120px">
@@ -94,6 +116,31 @@ test('a click writes the desktop clipboard; reading it waits for the bar, and "n
   assert.deepEqual(await run.page.evaluate(() => [window.written, window.read]), ['ok', 'NotAllowedError']);
   const clipboard = h.x(display.display, 'xclip', ['-o', '-selection', 'clipboard']);
   assert.equal(clipboard, 'Стол 7: приглашение');
+}));
+
+test('nothing writes the clipboard without a click: not the site\'s page as it loads, not a frame of another origin; a click writes text and a clipboard item', () => h.withProgram(display.display, {}, async ({ app }) => {
+  const clipboard = () => h.x(display.display, 'xclip', ['-o', '-selection', 'clipboard']);
+  const put = spawnSync('sh', ['-c', 'printf %s "прежнее" | xclip -selection clipboard'],
+    { stdio: 'ignore', env: { ...process.env, DISPLAY: display.display } });
+  assert.equal(put.status, 0);
+  const run = await onPage(app, 'clipboard-unasked');
+  const logged = (n) => h.waitFor(async () => { const log = await run.page.evaluate(() => window.log); return log.length >= n && log; },
+    { what: `${n} answers in the page` });
+  assert.deepEqual((await logged(2)).sort(), ['frame: false', 'load: NotAllowedError']);
+  assert.equal(clipboard(), 'прежнее');
+  await h.realClick(display.display, run.id, run.page, '#write-text');
+  assert.deepEqual((await logged(3)).at(-1), 'text: ok');
+  assert.equal(clipboard(), 'Стол 9: приглашение');
+  await h.realClick(display.display, run.id, run.page, '#write-item');
+  assert.deepEqual((await logged(4)).at(-1), 'item: ok');
+  assert.equal(clipboard(), 'https://ludora.example/table/9');
+  // The page's script alone (no gesture, as puppeteer's own evaluate would give it) writes nothing.
+  const cdp = await run.page.target().createCDPSession();
+  const script = async (expression) => (await cdp.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true })).result.value;
+  // Once the clicks' activation has run out.
+  await h.waitFor(async () => !(await script('navigator.userActivation.isActive')), { what: 'the activation to end' });
+  assert.equal(await script("navigator.clipboard.writeText('позже').then(() => 'ok', (e) => e.name)"), 'NotAllowedError');
+  assert.equal(clipboard(), 'https://ludora.example/table/9');
 }));
 
 test('the file chooser speaks Russian under ru_RU and starts in the home folder, not in the working folder', async () => {

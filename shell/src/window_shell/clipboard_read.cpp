@@ -161,8 +161,11 @@ void ClipboardReads::loading_changed(const QWebEngineLoadingInfo& info) {
   answer(documents, false);
 }
 
+// The engine reads only with both settings on; the second also lets scripts write without the
+// user's act, so both are on only for a document whose read was allowed.
 void ClipboardReads::allow_paste(bool allowed) {
   page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, allowed);
+  page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, allowed);
 }
 
 void ClipboardReads::answer(const std::set<QString>& documents, bool allowed) {

@@ -174,6 +174,10 @@ class WindowOpens : public QObject {
   const QString request_mark_;  // begins every request; known to the program's isolated world only
 };
 
+// navigator.clipboard.writeText and write of the top-level document, carried out only while the
+// user acts in it (clipboard_write.cpp).
+void install_clipboard_writes(QWebEnginePage* page);
+
 // Who holds the window in full screen, the user or a page, carried out on one window.
 class FullScreenControl : public QObject {
   Q_OBJECT

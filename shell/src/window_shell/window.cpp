@@ -329,7 +329,9 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   // What a browser gives a page by itself: full screen, clipboard writes, keys, printing, a
   // context menu that works, recovery from a renderer's end, downloads (their strip below the
   // view), and beforeunload on closing.
-  page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+  // Clipboard writes only from the user's act in the writing document (clipboard_write.cpp).
+  page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+  install_clipboard_writes(page_);
   page_->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
   // The engine refuses a window that a frame opens without the user at once, in the renderer;
   // the top-level document's own requests come through WindowOpens.
