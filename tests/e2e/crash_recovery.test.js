@@ -122,3 +122,15 @@ test('a renderer that cannot live is started again only after a pause, and the s
   await h.realClick(display.display, win.id, page, '#load-again');
   await loaded(app, TABLE);
 }));
+
+test('a site page that opens the stopped page naming another address gets it naming none: "load again" goes to the start page, nothing is handed over', () => h.withProgram(display.display, {}, async ({ app, home }) => {
+  const { page: sitePage } = await h.openSitePage(display.display, app, 'table');
+  const other = `http://127.0.0.1:${h.OTHER_PORT}/phishing`;
+  await sitePage.evaluate((to) => { location.href = to; }, `app://localhost/stopped.html?page=${encodeURIComponent(other)}`);
+  const page = await loaded(app, 'app://localhost/stopped.html');
+  await hasInterface(page);
+  const [win] = h.programWindows(display.display);
+  await h.realClick(display.display, win.id, page, '#load-again');
+  await h.mainPage(app, (u) => u === h.SITE_URL);
+  assert.deepEqual(home.openerCalls(), []);
+}));

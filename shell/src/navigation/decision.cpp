@@ -7,6 +7,7 @@
 #include "navigation/local_origin.h"
 #include "navigation/classify.h"
 #include "navigation/load_failure.h"
+#include "window_behaviour/crash_recovery.h"
 
 namespace oru::navigation {
 
@@ -16,9 +17,25 @@ namespace {
 // would have the engine start another program, which only the top-level frame may ask for.
 constexpr std::array<std::string_view, 6> kFrameSchemes = {"http", "https", navigation::kLocalScheme, "about", "data", "blob"};
 
+// The stopped page's "load again" goes to the page it names: only to a site page. Any page may
+// open the stopped page; one that names anything else shows it naming nothing (the start page).
+std::optional<Action> stopped_page_off_site(const url::Url& address, const url::Url& site) {
+  const std::string text = url::href(address);
+  if (!window_behaviour::is_stopped_page(text)) return std::nullopt;
+  const std::string naming_nothing = window_behaviour::stopped_page_address("");
+  if (text == naming_nothing) return std::nullopt;
+  if (const auto named = window_behaviour::stopped_page_named_page(text)) {
+    const url::ParseResult page = url::parse(*named);
+    if (page && classify_link(*page, site) == LinkClass::Site) return std::nullopt;
+  }
+  return Action{ActionKind::LoadInMainWindow, *url::parse(naming_nothing)};
+}
+
 Action top_level_navigation(const url::Url& address, const url::Url& site) {
   switch (classify_link(address, site)) {
     case LinkClass::Local:
+      if (auto instead = stopped_page_off_site(address, site)) return *instead;
+      return {ActionKind::Allow};
     case LinkClass::Site: return {ActionKind::Allow};
     case LinkClass::External: return {ActionKind::HandToOpener, address};
     case LinkClass::Blocked: break;

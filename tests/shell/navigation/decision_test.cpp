@@ -102,6 +102,26 @@ const Case kCases[] = {
     {TopLevel, "blob:https://other.example/5d3c", Cancel},
     {TopLevel, std::nullopt, Cancel},
 
+    // The stopped page's "load again" goes only to a site page: one naming anything else (or in
+    // a form other than the program's, which the page might read otherwise) names nothing.
+    {TopLevel, "app://localhost/stopped.html", Allow},
+    {TopLevel, "app://localhost/stopped.html?page=https%3A%2F%2Fludora.example%2Fgame%3Fid%3D7", Allow},
+    {TopLevel, "app://localhost/stopped.html?page=https%3A%2F%2Fother.example%2F", LoadInMainWindow,
+     "app://localhost/stopped.html"},
+    {TopLevel, "app://localhost/stopped.html?page=https%3A%2F%2Fludora.example%2Fapi%2Flogin", LoadInMainWindow,
+     "app://localhost/stopped.html"},
+    {TopLevel, "app://localhost/stopped.html?page=mailto%3Ateam%40ludora.example", LoadInMainWindow,
+     "app://localhost/stopped.html"},
+    {TopLevel, "app://localhost/stopped.html?page=app%3A%2F%2Flocalhost%2F", LoadInMainWindow,
+     "app://localhost/stopped.html"},
+    {TopLevel, "app://localhost/stopped.html?page=https://ludora.example/", LoadInMainWindow,
+     "app://localhost/stopped.html"},
+    {TopLevel, "app://localhost/stopped.html?page=https%3A%2F%2Fludora.example%2F&page=https%3A%2F%2Fother.example%2F",
+     LoadInMainWindow, "app://localhost/stopped.html"},
+    {TopLevel, "app://localhost/stopped.html?x=1&page=https%3A%2F%2Fludora.example%2F", LoadInMainWindow,
+     "app://localhost/stopped.html"},
+    {TopLevel, "app://localhost/stopped.html#https://other.example/", LoadInMainWindow, "app://localhost/stopped.html"},
+
     // Frames load what the engine shows itself, whatever its origin, and never start a program.
     {Frame, "https://other.example/inner", Allow},
     {Frame, "http://ludora.example/", Allow},
@@ -164,6 +184,7 @@ const Case kCases[] = {
     {HistoryMove, "about:blank", Cancel},
     {HistoryMove, "data:text/html,x", Cancel},
     {HistoryMove, std::nullopt, Cancel},
+    {HistoryMove, "app://localhost/stopped.html?page=https%3A%2F%2Fother.example%2F", Cancel},
 
     // What the top level shows: local pages and the site's are the pages to come back to; anything
     // else (about: documents commit without asking) is refused after the fact and the page it
@@ -171,6 +192,7 @@ const Case kCases[] = {
     {Shown, "app://localhost/", KeepAsPreviousPage, "app://localhost/"},
     {Shown, "https://LUDORA.example/games?table=3", KeepAsPreviousPage, "https://ludora.example/games?table=3"},
     {Shown, "about:blank", LoadPreviousPageAgain},
+    {Shown, "app://localhost/stopped.html?page=https%3A%2F%2Fother.example%2F", LoadPreviousPageAgain},
     {Shown, "about:blank#x", LoadPreviousPageAgain},
     {Shown, "about:srcdoc", LoadPreviousPageAgain},
     {Shown, "https://other.example/", LoadPreviousPageAgain},
