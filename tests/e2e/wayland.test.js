@@ -99,6 +99,22 @@ test('the user\'s QT_QPA_PLATFORM holds in a Wayland session: xcb without an X d
   });
 });
 
+test('a Wayland session whose compositor Qt cannot reach natively: the window runs on the X server (XWayland there), named the same', async () => {
+  const x = await h.startDisplay();
+  try {
+    // Qt's choice in a Wayland session is Wayland first, then X: a socket that nobody serves
+    // stands for a missing Wayland platform plugin here, and Xvfb for the session's XWayland.
+    await h.withProgram(x.display, { env: { XDG_SESSION_TYPE: 'wayland', WAYLAND_DISPLAY: 'wayland-nobody' } }, async ({ app }) => {
+      await sitePage(app);
+      const [win] = await h.windowsShown(x.display);
+      assert.match(h.x(x.display, 'xprop', ['-id', win.id, 'WM_CLASS']), /"com\.oru\.desktop"/);
+      assert.deepEqual(h.programLines(app.stderr), []);
+    });
+  } finally {
+    await x.stop();
+  }
+});
+
 test('the state file on Wayland: the saved place is kept (a Wayland window cannot know it), the size is the window\'s', async () => {
   await h.withProgram(undefined, inSession({ app: false }), async ({ home, start }) => {
     writeState(home, { width: 1200, height: 700, x: 300, y: 200 });

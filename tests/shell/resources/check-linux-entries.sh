@@ -30,6 +30,9 @@ if grep -n '@[A-Z_]*@' "$entry" "$metainfo"; then fail "a value was left unfille
 [ "$(value Comment)" = "$description" ] || fail "Comment is not the package description \"$description\""
 [ "$(value Icon)" = "$app_id" ] || fail "Icon is not $app_id"
 [ "$(value StartupWMClass)" = "$app_id" ] || fail "StartupWMClass is not $app_id"
+# Launchers give a start its activation token only when the entry asks for one; the window
+# comes forward with it and ends the launch feedback.
+[ "$(value StartupNotify)" = true ] || fail "StartupNotify is not true"
 [ "$(value Categories)" = "Game;BoardGame;CardGame;" ] || fail "Categories are not Game;BoardGame;CardGame;"
 [ -f "$root/shell/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "no scalable hicolor icon named $app_id"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
