@@ -434,7 +434,7 @@ test('a click on the strip never takes the keyboard from the page; its folder ac
   await h.waitFor(() => home.openerCalls().length === 1, { what: 'the folder to reach the opener' });
   assert.deepEqual(home.openerCalls(), [[folder]]);
   await type(' e5', 'move e4 e5');
-  click('Закрыть');
+  click('Убрать из списка');
   await h.waitFor(() => stripLines(run.bus) === null, { what: 'the strip to close' });
   await type(' Nf3', 'move e4 e5 Nf3');
   assert.equal(await run.page.evaluate(() => document.activeElement.id), 'field');
@@ -504,11 +504,11 @@ test('a running download is cancelled with its partial file, and retried', () =>
   await run.page.click('#slow');
   await waitForLine(run.bus, /^Загрузка «slow\.bin»: 30 %/);
   assert.deepEqual(names(folder), ['slow.bin.part']);
-  assert.deepEqual(buttonNames(run.bus), ['Закрыть', 'Отменить']);
+  assert.deepEqual(buttonNames(run.bus), ['Отменить']);
   clickStripButton(run.bus, 'Отменить');
   await waitForLine(run.bus, 'Файл «slow.bin» не сохранён: загрузка отменена');
   await h.waitFor(() => names(folder).length === 0, { what: 'the partial file to go' });
-  assert.deepEqual(buttonNames(run.bus), ['Закрыть', 'Повторить', 'Убрать из списка']);
+  assert.deepEqual(buttonNames(run.bus), ['Повторить', 'Убрать из списка']);
   clickStripButton(run.bus, 'Повторить');
   assert.deepEqual(await waitForLine(run.bus, 'Сохранено: «slow.bin»'), ['Сохранено: «slow.bin»']);
   assert.equal(slow.requests, 2);
@@ -539,21 +539,21 @@ test('a failed download is retried from its line', () => withProgram({}, async (
   assert.deepEqual(h.programLines(run.app.stderr), []);
 }));
 
-test('closing the strip never hides a running download', () => withProgram({}, async ({ run, folder }) => {
+test('a line goes only once its download is over: no download runs without its line', () => withProgram({}, async ({ run, folder }) => {
   Object.assign(slow, { requests: 0, held: [] });
   await activeProgramWindow();
   await run.page.click('#attachment');
   await waitForLine(run.bus, 'Сохранено: «rules.txt»');
   await run.page.click('#slow');
   await waitForLine(run.bus, /^Загрузка «slow\.bin»: 30 %/);
-  clickStripButton(run.bus, 'Закрыть');
-  // What is over goes; the running download keeps its line, with its cancel.
+  // The finished line has its ×, the running one only its cancel.
+  assert.deepEqual(buttonNames(run.bus), ['Открыть папку', 'Отменить', 'Убрать из списка']);
+  clickStripButton(run.bus, 'Убрать из списка');
   await h.waitFor(() => stripLines(run.bus)?.length === 1, { what: 'the finished line to go' });
   assert.match(stripLines(run.bus)[0], /^Загрузка «slow\.bin»: 30 %/);
-  assert.deepEqual(buttonNames(run.bus), ['Закрыть', 'Отменить']);
   clickStripButton(run.bus, 'Отменить');
   await waitForLine(run.bus, 'Файл «slow.bin» не сохранён: загрузка отменена');
-  clickStripButton(run.bus, 'Закрыть');
+  clickStripButton(run.bus, 'Убрать из списка');
   await h.waitFor(() => stripLines(run.bus) === null, { what: 'the strip to close' });
   assert.deepEqual(names(folder), ['rules.txt']);
   for (const res of slow.held) res.destroy();

@@ -130,8 +130,6 @@ std::string open_folder_label(Language language) {
 
 std::string strip_name(Language language) { return std::string(Text{"Загрузки", "Downloads"}.in(language)); }
 
-std::string close_label(Language language) { return std::string(Text{"Закрыть", "Close"}.in(language)); }
-
 std::string cancel_label(Language language) { return std::string(Text{"Отменить", "Cancel"}.in(language)); }
 
 std::string retry_label(Language language) { return std::string(Text{"Повторить", "Retry"}.in(language)); }

@@ -46,7 +46,6 @@ std::string failed_text(std::string_view name, std::string_view reason, Language
 std::string skipped_text(std::uint64_t count, Language language);
 std::string open_folder_label(Language language);
 std::string strip_name(Language language);  // the strip's name for screen readers
-std::string close_label(Language language);   // the strip's own: it closes with what is over
 std::string cancel_label(Language language);  // a running download's
 std::string retry_label(Language language);   // a failed one's
 std::string remove_label(Language language);  // a finished line's ×

@@ -129,11 +129,6 @@ std::optional<DownloadId> DownloadTracker::dismiss(RowKey key) {
   return running;
 }
 
-void DownloadTracker::dismiss_finished() {
-  std::erase_if(rows_, [](const Row& r) { return r.state != RowState::Running; });
-  skipped_ = 0;
-}
-
 std::string row_text(const Row& row, Language language) {
   switch (row.state) {
     case RowState::Running: return progress_text(row.name, row.received, row.total, language);

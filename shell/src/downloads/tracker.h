@@ -85,9 +85,8 @@ class DownloadTracker {
   // The player's: the line goes; a download it still follows is cancelled (returned), so that no
   // download runs without a line.
   std::optional<DownloadId> dismiss(RowKey row);
-  // The player closed the strip: every finished line goes, and the count of skipped requests;
-  // running ones stay.
-  void dismiss_finished();
+  // The player removed the count of skipped requests.
+  void dismiss_skipped() { skipped_ = 0; }
 
   // A request the gate refused, for the strip's count.
   void skipped() { ++skipped_; }

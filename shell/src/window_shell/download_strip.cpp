@@ -22,6 +22,17 @@ QPushButton* strip_button(const QString& text, QWidget* parent) {
   return button;
 }
 
+// A line's ×; hidden, it keeps its room, so that the lines' buttons stay in one column.
+QPushButton* remove_button(downloads::Language language, QWidget* parent) {
+  QPushButton* button = strip_button(QStringLiteral("×"), parent);
+  button->setAccessibleName(q(downloads::remove_label(language)));
+  button->setToolTip(button->accessibleName());
+  QSizePolicy policy = button->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  button->setSizePolicy(policy);
+  return button;
+}
+
 }  // namespace
 
 DownloadStrip::DownloadStrip(downloads::Language language, Actions actions, QWidget* parent)
@@ -38,19 +49,19 @@ DownloadStrip::DownloadStrip(downloads::Language language, Actions actions, QWid
       "QPushButton:focus { border: 2px solid #9289fe; }"
       "QProgressBar { background: #2d2d3a; border: none; max-height: 4px; }"
       "QProgressBar::chunk { background: #9289fe; }");
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(10, 4, 6, 4);
-  rows_layout_ = new QVBoxLayout();
+  rows_layout_ = new QVBoxLayout(this);
+  rows_layout_->setContentsMargins(10, 4, 6, 4);
   rows_layout_->setSpacing(2);
-  skipped_ = new QLabel(this);
+  skipped_ = new QWidget(this);
+  auto* skipped_line = new QHBoxLayout(skipped_);
+  skipped_line->setContentsMargins(0, 0, 0, 0);
+  skipped_text_ = new QLabel(skipped_);
+  skipped_line->addWidget(skipped_text_, 1);
+  skipped_remove_ = remove_button(language, skipped_);
+  connect(skipped_remove_, &QPushButton::clicked, this, [this] { actions_.dismiss_skipped(); });
+  skipped_line->addWidget(skipped_remove_);
   skipped_->hide();
   rows_layout_->addWidget(skipped_);
-  outer->addLayout(rows_layout_, 1);
-  close_ = strip_button(QStringLiteral("×"), this);
-  close_->setAccessibleName(q(downloads::close_label(language)));
-  close_->setToolTip(close_->accessibleName());
-  connect(close_, &QPushButton::clicked, this, [this] { actions_.close(); });
-  outer->addWidget(close_, 0, Qt::AlignTop);
   hide();
 }
 
@@ -82,9 +93,7 @@ DownloadStrip::Line DownloadStrip::make_line(downloads::RowKey key) {
     }
   });
   layout->addWidget(line.action);
-  line.remove = strip_button(QStringLiteral("×"), line.widget);
-  line.remove->setAccessibleName(q(downloads::remove_label(language_)));
-  line.remove->setToolTip(line.remove->accessibleName());
+  line.remove = remove_button(language_, line.widget);
   connect(line.remove, &QPushButton::clicked, this, [this, key] { actions_.dismiss(key); });
   layout->addWidget(line.remove);
   return line;
@@ -119,6 +128,8 @@ void DownloadStrip::show_rows(const downloads::DownloadTracker& tracker) {
       continue;
     }
     focus_lost = focus_lost || (focus_inside && it->second.widget->isAncestorOf(focused));
+    // Qt would hand the focus on to the next widget of the window, maybe the page.
+    if (focus_inside && it->second.widget->isAncestorOf(focused)) focused->clearFocus();
     delete it->second.widget;
     it = lines_.erase(it);
   }
@@ -131,34 +142,31 @@ void DownloadStrip::show_rows(const downloads::DownloadTracker& tracker) {
     }
     update_line(it->second, row);
   }
-  if (tracker.skipped_count()) skipped_->setText(q(downloads::skipped_text(tracker.skipped_count(), language_)));
+  if (tracker.skipped_count()) skipped_text_->setText(q(downloads::skipped_text(tracker.skipped_count(), language_)));
   skipped_->setVisible(tracker.skipped_count() > 0);
   has_lines_ = !tracker.rows().empty() || tracker.skipped_count() > 0;
   chain_focus();
   show_when_due();
   // The keyboard stays in the strip while it has a control, else goes back to the page.
-  if (focus_lost || (focus_inside && !focusWidget())) {
+  if (focus_lost || (focus_inside && !isAncestorOf(focusWidget()))) {
     if (isVisible() && !lines_.empty())
       lines_.begin()->second.action->setFocus(Qt::TabFocusReason);
-    else if (isVisible())
-      close_->setFocus(Qt::TabFocusReason);
+    else if (isVisible() && skipped_->isVisible())
+      skipped_remove_->setFocus(Qt::TabFocusReason);
     else
       actions_.focus_page();
   }
 }
 
-// Tab goes through the lines from the top, each line's buttons left to right, then the ×.
+// Tab goes through the lines from the top, each line's buttons left to right.
 void DownloadStrip::chain_focus() {
-  QWidget* previous = nullptr;
-  const auto link = [&](QWidget* next) {
-    if (previous) setTabOrder(previous, next);
-    previous = next;
-  };
+  QWidget* previous = skipped_remove_;
   for (auto& [key, line] : lines_) {  // keys grow with the lines' order
-    link(line.action);
-    link(line.remove);
+    for (QWidget* next : {static_cast<QWidget*>(line.action), static_cast<QWidget*>(line.remove)}) {
+      setTabOrder(previous, next);
+      previous = next;
+    }
   }
-  link(close_);
 }
 
 void DownloadStrip::set_page_full_screen(bool on) {

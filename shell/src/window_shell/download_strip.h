@@ -21,7 +21,7 @@ class DownloadStrip : public QFrame {
  public:
   struct Actions {
     std::function<void(downloads::RowKey)> cancel, retry, dismiss, open_folder;
-    std::function<void()> close;       // the strip's own ×
+    std::function<void()> dismiss_skipped;
     std::function<void()> focus_page;  // the keyboard goes back to the page
   };
 
@@ -53,8 +53,9 @@ class DownloadStrip : public QFrame {
   downloads::Language language_;
   Actions actions_;
   QVBoxLayout* rows_layout_ = nullptr;
-  QLabel* skipped_ = nullptr;
-  QPushButton* close_ = nullptr;
+  QWidget* skipped_ = nullptr;
+  QLabel* skipped_text_ = nullptr;
+  QPushButton* skipped_remove_ = nullptr;
   std::map<downloads::RowKey, Line> lines_;
   bool has_lines_ = false;
   bool page_full_screen_ = false;

@@ -106,7 +106,7 @@ class Downloads : public QObject {
                                    .retry = [this](RowKey row) { retry(row); },
                                    .dismiss = [this](RowKey row) { dismiss(row); },
                                    .open_folder = [this](RowKey row) { open_folder(row); },
-                                   .close = [this] { tracker_.dismiss_finished(); show(); },
+                                   .dismiss_skipped = [this] { tracker_.dismiss_skipped(); show(); },
                                    .focus_page = [this] { window_->view()->setFocus(Qt::OtherFocusReason); },
                                },
                                window);

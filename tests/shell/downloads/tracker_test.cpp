@@ -9,7 +9,7 @@ namespace {
 // request; "row 1" for a start; "cancel 7" or "-" for what the window cancels; "publish 1",
 // "discard 1" (with the line) or "discard" for an end; "ask <address>" for a retry.
 struct Step {
-  enum Kind { Request, Start, Retried, Progress, Interrupt, End, Saved, FileFailed, Cancel, Retry, Dismiss, CloseStrip, Skip };
+  enum Kind { Request, Start, Retried, Progress, Interrupt, End, Saved, FileFailed, Cancel, Retry, Dismiss, DismissSkipped, Skip };
   Kind kind;
   std::uint64_t number = 0;  // the engine's id, or the line's key (Retried: the line; `id` the new id)
   std::string text;          // address, name or reason
@@ -30,7 +30,7 @@ Step file_failed(RowKey row, std::string reason) { return {Step::FileFailed, row
 Step cancel(RowKey row, std::string answer) { return {Step::Cancel, row, {}, std::move(answer)}; }
 Step retry(RowKey row, std::string answer) { return {Step::Retry, row, {}, std::move(answer)}; }
 Step dismiss(RowKey row, std::string answer) { return {Step::Dismiss, row, {}, std::move(answer)}; }
-Step close_strip() { return {Step::CloseStrip}; }
+Step dismiss_skipped() { return {Step::DismissSkipped}; }
 Step skip() { return {Step::Skip}; }
 
 std::string cancelled(std::optional<DownloadId> id) { return id ? "cancel " + std::to_string(*id) : "-"; }
@@ -61,7 +61,7 @@ std::string apply(DownloadTracker& tracker, const Step& step) {
       return again ? "ask " + again->address + " as " + again->name : "-";
     }
     case Step::Dismiss: return cancelled(tracker.dismiss(step.number));
-    case Step::CloseStrip: tracker.dismiss_finished(); return {};
+    case Step::DismissSkipped: tracker.dismiss_skipped(); return {};
     case Step::Skip: tracker.skipped(); return {};
   }
   return {};
@@ -154,11 +154,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Tracker, ::testing::Values(
     TrackerCase{"dismissing_a_finished_line_cancels_nothing",
                 {start(7, "a.bin", "row 1"), end(7, EngineEnd::Completed, "publish 1"), saved(1, "a.bin"), dismiss(1, "-"), dismiss(1, "-")},
                 {}},
-    TrackerCase{"closing_the_strip_keeps_the_running_lines",
-                {start(7, "a.bin", "row 1"), start(8, "b.bin", "row 2"), end(8, EngineEnd::Completed, "publish 2"),
-                 saved(2, "b.bin"), skip(), skip(), close_strip()},
-                {"1 #7 Downloading a.bin: 0 B"}},
     TrackerCase{"skipped_requests_are_counted", {skip(), skip(), skip()}, {"skipped 3"}},
+    TrackerCase{"the_skipped_count_goes_alone",
+                {start(7, "a.bin", "row 1"), skip(), skip(), dismiss_skipped(), skip()}, {"1 #7 Downloading a.bin: 0 B", "skipped 1"}},
     TrackerCase{"a_fifth_line_pushes_out_the_oldest_finished_one",
                 {start(1, "1.bin", "row 1"), start(2, "2.bin", "row 2"), end(2, EngineEnd::Completed, "publish 2"), saved(2, "2.bin"),
                  start(3, "3.bin", "row 3"), end(3, EngineEnd::Cancelled, "discard 3"), start(4, "4.bin", "row 4"),
