@@ -72,8 +72,8 @@ function answersText(entries) {
 }
 
 // A session bus for the runs of one home: it starts no desktop daemon of the machine's, only
-// the accessibility bus through which the test reads the bar's words.
-const startBus = (home) => atspi.startBus(home, { accessibilityOnly: true });
+// the accessibility bus through which the test reads the bar's words (and those of `startable`).
+const startBus = (home, startable = {}) => atspi.startBus(home, { accessibilityOnly: true, startable });
 
 // Waits for the file of remembered answers to hold exactly `entries` of the site.
 async function rememberedInFile(home, entries) {
@@ -123,12 +123,12 @@ async function answeredAgainAfterRestart(c, answer) {
   await noBarFor(c.run.win, SETTLE_MS);
 }
 
-// Runs `body` with a home (`granted`: the site's notifications were allowed before), its bus,
-// a recording notification service (`service`) and one run of the program in `c.run` (a body
-// may replace it); ends them all whatever happens.
-async function withRun({ granted = false, service: withService = false, lang } = {}, body) {
+// Runs `body` with a home (`granted`: the site's notifications were allowed before), its bus
+// (which can start the services of `startable`), a recording notification service (`service`)
+// and one run of the program in `c.run` (a body may replace it); ends them all whatever happens.
+async function withRun({ granted = false, service: withService = false, lang, startable } = {}, body) {
   const home = granted ? grantedHome() : h.makeHome();
-  const bus = await startBus(home);
+  const bus = await startBus(home, startable);
   const c = { home, bus, service: null, run: null };
   try {
     if (withService) c.service = await startNotificationService(bus);
@@ -562,11 +562,71 @@ test('with no notification service the page gets the error event and nothing is 
   }
 });
 
+test('the notification service going away: its notifications close, later ones get their error event, a request is denied; back again, they show', async () => {
+  const ways = {
+    // Nothing on the bus can start another.
+    'no other service': {},
+    // The bus can start one (a desktop's daemon with its service file) but the start fails.
+    'a start that fails': { 'org.freedesktop.Notifications': '/bin/false' },
+  };
+  for (const [way, startable] of Object.entries(ways)) {
+    await withRun({ granted: true, service: true, startable }, async (c) => {
+      await c.run.page.evaluate(() => window.notify('Ход 1', { body: 'Стол 7' }));
+      await pageEvent(c.run.page, 'show:Ход 1');
+      c.service.stop();
+      c.service = null;
+      await pageEvent(c.run.page, 'close:Ход 1');
+      // The next one ends: at once, or once the bus has failed to start a service for it.
+      await c.run.page.evaluate(() => window.notify('Ход 2', { body: 'Стол 7' }));
+      await h.waitFor(() => c.run.page.evaluate(() => window.events.some((e) => e === 'error:Ход 2' || e === 'close:Ход 2')),
+        { what: `the end of a notification with the service gone (${way})` });
+      // Then as when there was no service at start: the grant waits, a request is denied.
+      await h.waitFor(async () => await c.run.page.evaluate(() => Notification.permission) === 'default',
+        { what: `the grant to wait for a notification service (${way})` });
+      await c.run.page.evaluate(() => window.notify('Ход 3', { body: 'Стол 7' }));
+      await pageEvent(c.run.page, 'error:Ход 3');
+      await ask(c.run.page, 'notifications');
+      assert.equal(await answerOf(c.run.page), 'denied', way);
+      await noBarFor(c.run.win, SETTLE_MS);
+
+      c.service = await startNotificationService(c.bus);
+      await h.waitFor(async () => await c.run.page.evaluate(() => Notification.permission) === 'granted',
+        { what: `the grant to hold again (${way})` });
+      await c.run.page.evaluate(() => window.notify('Ход 4', { body: 'Стол 7' }));
+      assert.equal((await c.service.waitForCall((n) => n.call === 'Notify')).summary, 'Ход 4');
+      await pageEvent(c.run.page, 'show:Ход 4');
+      assert.equal(fs.readFileSync(answersFile(c.home), 'utf8'), answersText({ notifications: 'allow' }), way);
+      assert.deepEqual(h.programLines(c.run.app.stderr), [], way);
+    });
+  }
+});
+
+test('a flood of notifications to a slow notification service leaves at most 256 open on the desktop, the newest', async () => {
+  await withRun({ granted: true, service: true }, async (c) => {
+    const { service } = c;
+    await service.send({ delay: 1000 });
+    const count = 1000;
+    const kept = Array.from({ length: 256 }, (_, i) => `flood ${count - 256 + i}`);
+    const keptSorted = [...kept].sort();
+    await c.run.page.evaluate((n) => { for (let i = 0; i < n; ++i) window.notify(`flood ${i}`, { body: 'Стол 7' }); }, count);
+    await pageEvent(c.run.page, `show:${kept[kept.length - 1]}`);
+    await h.waitFor(() => {
+      const open = [...service.desktopOpen().now.values()].sort();
+      return open.length === kept.length && open.every((summary, i) => summary === keptSorted[i]);
+    }, { what: 'the newest 256 to be the ones open on the desktop',
+      timeout: 30000, stopOn: () => service.desktopOpen().most > 256 });
+    assert.ok(service.desktopOpen().most <= 256, `${service.desktopOpen().most} open at once`);
+    // The page heard of every one that the limit closed.
+    const events = await c.run.page.evaluate(() => window.events);
+    for (let i = 0; i < count - 256; ++i) assert.ok(events.includes(`close:flood ${i}`), `close:flood ${i}`);
+    assert.deepEqual(h.programLines(c.run.app.stderr), []);
+  });
+});
+
 test('a notification service that never answers holds nothing up; the program delivers again once it answers', async () => {
   await withRun({ granted: true, service: true }, async (c) => {
     const { service } = c;
-    service.send({ silent: true });
-    await h.waitFor(() => true);
+    await service.send({ silent: true });
     const since = service.calls.length;
     await c.run.page.evaluate(() => { for (let i = 0; i < 20; ++i) window.notify(`silent ${i}`, { body: 'x' }); });
     await service.waitForCall((c) => c.call === 'Notify' && c.summary === 'silent 19', { since });
@@ -576,7 +636,7 @@ test('a notification service that never answers holds nothing up; the program de
     assert.equal(await answerOf(c.run.page), 'error 1');
     assert.equal(await c.run.page.evaluate(() => window.events.filter((e) => e.startsWith('show:')).length), 0);
 
-    service.send({ silent: false });
+    await service.send({ silent: false });
     await c.run.page.evaluate(() => window.notify('Ваш ход', { body: 'Стол 7' }));
     await pageEvent(c.run.page, 'show:Ваш ход');
     assert.deepEqual(h.programLines(c.run.app.stderr), []);

@@ -5,11 +5,16 @@ const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-// A bus that starts nothing on demand but the accessibility bus (no installed desktop daemon).
-function accessibilityOnlyConfig(home) {
+// A bus that starts nothing on demand but the accessibility bus (no installed desktop daemon) and
+// the services of `startable` (name: command line). Its limits are a desktop session bus's
+// (session.conf), not the far lower defaults of dbus-daemon that a system bus keeps.
+function accessibilityOnlyConfig(home, startable) {
   const services = path.join(home.dir, 'bus-services');
   fs.mkdirSync(services, { recursive: true });
   fs.copyFileSync('/usr/share/dbus-1/services/org.a11y.Bus.service', path.join(services, 'org.a11y.Bus.service'));
+  for (const [name, command] of Object.entries(startable)) {
+    fs.writeFileSync(path.join(services, `${name}.service`), `[D-BUS Service]\nName=${name}\nExec=${command}\n`);
+  }
   const config = path.join(home.dir, 'session-bus.conf');
   fs.writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -18,6 +23,7 @@ function accessibilityOnlyConfig(home) {
   <listen>unix:tmpdir=/tmp</listen>
   <auth>EXTERNAL</auth>
   <servicedir>${services}</servicedir>
+  <limit name="max_replies_per_connection">50000</limit>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -30,10 +36,11 @@ function accessibilityOnlyConfig(home) {
 
 // A private session bus whose accessibility bus lives in the home's runtime folder. `wrapper`
 // runs the bus and every query as the program's user (a bus admits only its own user). With
-// `accessibilityOnly`, the accessibility bus is the only service the bus starts on demand.
-async function startBus(home, { wrapper = [], accessibilityOnly = false } = {}) {
+// `accessibilityOnly`, the accessibility bus and those of `startable` are the only services the
+// bus starts on demand.
+async function startBus(home, { wrapper = [], accessibilityOnly = false, startable = {} } = {}) {
   const runtime = path.join(home.dir, 'run');
-  const config = accessibilityOnly ? `--config-file=${accessibilityOnlyConfig(home)}` : '--session';
+  const config = accessibilityOnly ? `--config-file=${accessibilityOnlyConfig(home, startable)}` : '--session';
   const command = [...wrapper, 'dbus-daemon', config, '--nofork', '--print-address=1'];
   const daemon = spawn(command[0], command.slice(1), {
     env: { PATH: process.env.PATH, HOME: home.dir, XDG_RUNTIME_DIR: runtime },

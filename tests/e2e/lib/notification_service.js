@@ -5,8 +5,8 @@ const path = require('path');
 const readline = require('readline');
 
 // The recording service on `bus`: `calls` holds every Notify and CloseNotification it got, in
-// order; `next(check)` waits for the first call from now on (or already recorded, from
-// `since`) that `check` accepts.
+// order; `waitForCall(check)` waits for the first call (from `since`) that `check` accepts;
+// `send(order)` gives the service a command and resolves once it has carried it out.
 async function startNotificationService(bus) {
   // Debian's own interpreter, which has python3-dbus and python3-gi (a user's python may not).
   const child = spawn('/usr/bin/python3', [path.join(__dirname, 'notification_service.py')], {
@@ -14,6 +14,7 @@ async function startNotificationService(bus) {
   });
   const calls = [];
   const waiters = [];
+  const commands = [];  // the resolvers of the commands sent, in order: the service answers in order
   let ready;
   const readyNow = new Promise((resolve) => { ready = resolve; });
   readline.createInterface({ input: child.stdout }).on('line', (line) => {
@@ -23,7 +24,7 @@ async function startNotificationService(bus) {
       calls.push(event);
       for (const w of [...waiters]) w();
     }
-    if (event.done) for (const w of [...waiters]) w();
+    if (event.done) commands.shift()();
   });
   await readyNow;
   const service = {
@@ -48,7 +49,22 @@ async function startNotificationService(bus) {
       });
     },
     send(order) {
+      const done = new Promise((resolve) => { commands.push(resolve); });
       child.stdin.write(`${JSON.stringify(order)}\n`);
+      return done;
+    },
+    // The notifications the program left open on the desktop (the service closes none by itself
+    // unless told to): `now` their summaries by id after the last call, `most` how many were open
+    // at once.
+    desktopOpen() {
+      const now = new Map();
+      let most = 0;
+      for (const c of calls) {
+        if (c.call === 'Notify') now.set(c.id, c.summary);
+        if (c.call === 'CloseNotification') now.delete(c.id);
+        most = Math.max(most, now.size);
+      }
+      return { now, most };
     },
     stop() {
       child.stdin.end();

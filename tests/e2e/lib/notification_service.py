@@ -10,6 +10,7 @@ takes one JSON command per line:
   {"invoke": id, "token": t} the same, with ActivationToken t first (specification 1.2)
   {"dismiss": id}            NotificationClosed (reason 2)
   {"silent": true|false}     Notify is never answered (a hung service) or answered again
+  {"delay": ms}              Notify is answered ms milliseconds after it came (a slow service)
 """
 import json
 import sys
@@ -48,6 +49,7 @@ class Service(dbus.service.Object):
         super().__init__(bus, PATH)
         self.last_id = 0
         self.silent = False
+        self.delay_ms = 0
 
     @dbus.service.method(NAME, in_signature="", out_signature="as")
     def GetCapabilities(self):
@@ -69,8 +71,16 @@ class Service(dbus.service.Object):
               "app_icon": str(app_icon), "summary": str(summary), "body": str(body),
               "actions": [str(a) for a in actions], "hints": {str(k): plain(v) for k, v in hints.items()},
               "expire_timeout": int(timeout), "answered": not self.silent})
-        if not self.silent:
+        if self.silent:
+            return
+        def answer():
             reply(dbus.UInt32(number))
+            return False  # once
+
+        if self.delay_ms:
+            GLib.timeout_add(self.delay_ms, answer)
+        else:
+            answer()
 
     @dbus.service.method(NAME, in_signature="u", out_signature="")
     def CloseNotification(self, number):
@@ -113,6 +123,8 @@ def main():
             service.NotificationClosed(dbus.UInt32(order["dismiss"]), 2)
         if "silent" in order:
             service.silent = bool(order["silent"])
+        if "delay" in order:
+            service.delay_ms = int(order["delay"])
         emit({"done": order})
         return True
 
