@@ -194,13 +194,18 @@ test('the site asks for notifications: the bar, "Allow", the desktop notificatio
     assert.deepEqual(notify.actions, ['default', 'Открыть']);
     await h.waitFor(() => c.run.page.evaluate(() => window.events.includes('show:Ваш ход')), { what: 'the page\'s show event' });
 
-    // Another program's window over ours has the focus; clicking the notification brings ours forward.
+    // Another program's window over ours has the focus; clicking the notification brings ours
+    // forward with the click's token, which on X11 is a startup-notification id that the window
+    // then names as the request it answers.
     const cover = await h.startCover(D());
     try {
-      service.send({ invoke: notify.id });
+      const token = `notification-service-${process.pid}_TIME${0x7ffffff0}`;
+      await service.send({ invoke: notify.id, token });
       await h.waitFor(() => c.run.page.evaluate(() => window.events.includes('click:Ваш ход')), { what: 'the page\'s click event' });
       await h.waitFor(() => h.activeWindow(D()) === c.run.win.id && h.topWindow(D()) === c.run.win.id,
         { what: 'the window to come forward' });
+      const startupId = () => h.x(D(), 'xprop', ['-id', c.run.win.id, '-notype', '_NET_STARTUP_ID']);
+      await h.waitFor(() => startupId().includes(`"${token}"`), { what: 'the window to name the click\'s token' });
       // The desktop closed it after the click: the page hears of that too.
       await h.waitFor(() => c.run.page.evaluate(() => window.events.includes('close:Ваш ход')), { what: 'the page\'s close event' });
     } finally {
@@ -508,7 +513,7 @@ test('a tag replaces the desktop notification, the page\'s close() removes it, t
   });
 });
 
-test('hostile texts and a huge icon reach the desktop escaped, cut and scaled down', async () => {
+test('hostile texts and a huge icon reach the desktop escaped, cut, without bidirectional overrides and scaled down', async () => {
   await withRun({ granted: true, service: true }, async (c) => {
     const { service } = c;
     const since = service.calls.length;
@@ -517,7 +522,7 @@ test('hostile texts and a huge icon reach the desktop escaped, cut and scaled do
       canvas.width = 4000;
       canvas.height = 3000;
       canvas.getContext('2d').fillRect(0, 0, 4000, 3000);
-      window.notify('<b>Ход</b>\nдалее\u0007', { body: '<a href="x">&</a>\u0001\n'.repeat(600 * 1024), icon: canvas.toDataURL() });
+      window.notify('<b>Ход</b>\n\u202Eдалее\u0007', { body: '<a href="x">&</a>\u0001\n'.repeat(600 * 1024), icon: canvas.toDataURL() });
     });
     const notify = await service.waitForCall((c) => c.call === 'Notify', { since, timeout: 30000 });
     assert.equal(notify.summary, '<b>Ход</b> далее ');
@@ -529,7 +534,7 @@ test('hostile texts and a huge icon reach the desktop escaped, cut and scaled do
     assert.ok(image && image.width <= 128 && image.height <= 128 && image.width === 128, JSON.stringify(image));
     assert.equal(image.bytes, image.stride * image.height);
     assert.equal(image.channels, 4);
-    await pageEvent(c.run.page, 'show:<b>Ход</b>\nдалее\u0007');
+    await pageEvent(c.run.page, 'show:<b>Ход</b>\n\u202Eдалее\u0007');
   });
 });
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "text/invisible_marks.h"
 #include "text/utf8.h"
 
 namespace oru::downloads {
@@ -23,12 +24,6 @@ bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 // Characters Windows does not allow in names; kept out everywhere, since files travel.
 bool is_reserved(char32_t c) {
   return c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
-}
-
-// Invisible marks that can make a name read as another (an ".exe" shown as ".txt").
-bool is_invisible_format(char32_t c) {
-  return c == 0x061C || c == 0x200B || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
 bool is_trimmed(char c) { return c == ' ' || c == '.'; }
@@ -89,7 +84,7 @@ std::string safe_file_name(std::string_view offered) {
   for (std::size_t pos = 0; pos < part.size();) {
     const std::size_t start = pos;
     const char32_t c = text::next_code_point(part, pos);
-    if (is_invisible_format(c)) continue;
+    if (text::is_invisible_mark(c)) continue;
     if (is_control(c) || is_reserved(c)) {
       cleaned += '_';
       continue;

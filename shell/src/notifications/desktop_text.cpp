@@ -1,5 +1,6 @@
 #include "notifications/desktop_text.h"
 
+#include "text/invisible_marks.h"
 #include "text/utf8.h"
 
 namespace oru::notifications {
@@ -22,13 +23,14 @@ std::string shaped(std::string_view bytes, std::size_t max_length, bool keep_lin
   const std::string valid = text::utf8_sanitize(bytes.substr(0, max_length * 4 + 4));
   std::string out;
   std::size_t pos = 0;
-  for (std::size_t length = 0; pos < valid.size(); ++length) {
-    if (length == max_length) {
+  std::size_t length = 0;
+  while (pos < valid.size()) {
+    char32_t c = text::next_code_point(valid, pos);
+    if (text::is_invisible_mark(c) || (c == '\r' && keep_line_breaks)) continue;  // "\r\n" is one break
+    if (length++ == max_length) {
       out += "…";
       break;
     }
-    char32_t c = text::next_code_point(valid, pos);
-    if (c == '\r' && keep_line_breaks) continue;  // "\r\n" is one break
     if (is_control(c) && !(c == '\n' && keep_line_breaks)) c = ' ';
     if (escape) append_escaped(out, c);
     else text::append_utf8(out, c);

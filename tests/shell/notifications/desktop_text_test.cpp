@@ -19,6 +19,10 @@ TEST(DesktopText, Table) {
       {"two\nlines\tand\x1b[31m", "line 1\r\nline 2\n\x07\x7f\u0085end\u2028", true,
        {"two lines and [31m", "line 1\nline 2\n   end "}},
       {"bad \xFF\xFE bytes", "\xC3", false, {"bad \uFFFD\uFFFD bytes", "\uFFFD"}},
+      // Bidirectional marks, embeddings, overrides and isolates, zero-width spaces and byte-order
+      // marks go.
+      {"\u202Eanna\u202C", "\u2067x\u2069 \u200Fy\u200E\u061C \u200Bz\uFEFF\u202A\u202B\u202D\u2066\u2068", true,
+       {"anna", "x y z"}},
       {"", "", true, {"", ""}},
   };
   for (const auto& c : cases) {
