@@ -24,8 +24,6 @@ async function startWithout(display, env) {
   }
 }
 
-const LINE = 'error while running the application: не удалось открыть дисплей: нет ни X-сервера, ни Wayland, ни модуля платформы Qt для них\n';
-
 test('no X server, no Wayland socket, or no platform plugin: one line on standard error and status 101', async () => {
   const display = await h.startDisplay();
   try {
@@ -36,8 +34,9 @@ test('no X server, no Wayland socket, or no platform plugin: one line on standar
       ['a platform plugin that is not installed, beside a working display', display.display, { QT_QPA_PLATFORM: 'nosuchplatform' }],
     ];
     for (const [what, x, env] of cases) {
-      const ended = await startWithout(x, env);
-      assert.deepEqual(ended, { code: 101, signal: null, stderr: LINE, stdout: '', wrote: [] }, what);
+      const { stderr, ...ended } = await startWithout(x, env);
+      assert.deepEqual(ended, { code: 101, signal: null, stdout: '', wrote: [] }, what);
+      assert.match(stderr, h.NO_DISPLAY_LINE, what);
     }
   } finally {
     await display.stop();

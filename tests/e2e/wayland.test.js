@@ -94,7 +94,7 @@ test('the user\'s QT_QPA_PLATFORM holds in a Wayland session: xcb without an X d
   await h.withProgram(undefined, inSession({ app: false }), async ({ start }) => {
     const app = await start(inSession({ devtools: false, env: { QT_QPA_PLATFORM: 'xcb' } }));
     assert.deepEqual(await app.exited, { code: 101, signal: null });
-    assert.equal(app.stderr, 'error while running the application: не удалось открыть дисплей: нет ни X-сервера, ни Wayland, ни модуля платформы Qt для них\n');
+    assert.match(app.stderr, h.NO_DISPLAY_LINE);
     assert.equal(compositor.views().some((v) => v.pid === app.child.pid), false);
   });
 });

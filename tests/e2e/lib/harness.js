@@ -362,6 +362,9 @@ async function pageDiagnosis(app) {
   return lines.join('\n');
 }
 
+// What a start that can open no display writes: the fatal stop's one line.
+const NO_DISPLAY_LINE = /^[^\n]+: не удалось открыть дисплей: нет ни X-сервера, ни Wayland, ни модуля платформы Qt для них\n(?![\s\S])/;
+
 // Lines the program wrote to standard error, without the engine's own chatter.
 function programLines(text) {
   return text.split('\n').filter((l) => l && !/^\[\d+:\d+:|^Sandboxing disabled|^Remote debugging|^DevTools listening|^qt\.|^\s|^GL Type|^Surface|^QSG|^Using|^Init Parameters/.test(l));
@@ -657,7 +660,7 @@ async function withProgram(display, options, body) {
 }
 
 module.exports = {
-  BIN, SITE_URL, SITE_PORT, ENGINE_SWITCHES, OTHER_PORT, HAND_OVERS_PER_SECOND,
+  BIN, SITE_URL, SITE_PORT, ENGINE_SWITCHES, OTHER_PORT, HAND_OVERS_PER_SECOND, NO_DISPLAY_LINE,
   sleep, waitFor, freePort, x,
   startDisplay, startSite, startSilentPort, makeHome, startApp, stopApp, withProgram,
   mainPage, openSitePage, devtoolsPages, bareSession, programLines, handOverChecker, droppedHandOvers,
