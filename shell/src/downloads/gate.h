@@ -15,7 +15,7 @@ namespace oru::downloads {
 // Who asked for a download.
 enum class Initiator {
   Site,         // the top-level document's origin (the site's pages and their own frames)
-  OtherOrigin,  // a frame of another origin, or unknown while the page holds one
+  OtherOrigin,  // a frame of another origin, or unknown once the page has held one
   Player,       // the program, for the player (a retry from the strip)
 };
 

@@ -9,7 +9,7 @@ namespace oru::downloads {
 
 // The download's address; the address of the document whose request for that address the
 // engine reported (nothing when it reported none, as for a link to a data: address); the
-// top-level document's address; whether the page holds a frame of another origin. A blob: address
+// top-level document's address; whether the page has held a frame of another origin. A blob: address
 // names its maker's origin itself.
 Initiator initiator_of(std::string_view download_address, std::optional<std::string_view> requester,
                        std::string_view top_level_address, bool frames_of_other_origins);

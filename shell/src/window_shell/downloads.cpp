@@ -34,8 +34,10 @@ using downloads::RowKey;
 QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // Which document asked for which address lately, as the engine reports the requests of
-// documents and frames (a download's request among them), and whether the page holds a frame of
-// another origin. The engine tells a download's requester nowhere else.
+// documents and frames (a download's request among them), and whether the page has held a frame
+// of another origin. The engine tells a download's requester nowhere else. The latter is never
+// forgotten: Qt gives no sure sign of a new top-level document (a download's own request looks
+// like one), and a frame of another origin may stay across the site's own moves in history.
 class RequesterLog : public QWebEngineUrlRequestInterceptor {
  public:
   RequesterLog(QWebEnginePage* page, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), page_(page) {}
@@ -60,8 +62,6 @@ class RequesterLog : public QWebEngineUrlRequestInterceptor {
     return std::nullopt;
   }
   bool frames_of_other_origins() const { return frames_of_other_origins_; }
-  // A new top-level document has only the frames it loads itself.
-  void top_level_load_started() { frames_of_other_origins_ = false; }
 
  private:
   static constexpr std::size_t kKept = 64;
@@ -114,7 +114,6 @@ class Downloads : public QObject {
     clock_.start();
     requesters_ = new RequesterLog(window->page(), this);
     window->page()->setUrlRequestInterceptor(requesters_);
-    connect(window->page(), &QWebEnginePage::loadStarted, this, [this] { requesters_->top_level_load_started(); });
     filter_engine_input(window, new PlayerInput([this] { gate_.player_acted(clock_.elapsed()); }, this));
     connect(window->page()->profile(), &QWebEngineProfile::downloadRequested, this,
             [this](QWebEngineDownloadRequest* request) { requested(request); });
