@@ -5,11 +5,18 @@
 // alternating runs with their minimum and maximum. Writes the same as JSON.
 //
 // Usage: node bench/run.js --build-dir DIR [--smoke] [--runs N] [--idle-seconds S]
-//                          [--churn-seconds S] [--no-peers] [--only PARTS] [--out FILE]
-//   --only   a comma-separated choice of offline, online, fresh, phases, churn, micro (default all)
+//                          [--churn-seconds S] [--no-peers] [--only PARTS] [--cpus LIST] [--out FILE]
+//   --only   a comma-separated choice of offline, online, fresh, phases, games, churn, micro
+//            (default all)
+//   --cpus   runs the measured programs on these CPUs only (taskset's list, e.g. 12-14)
+//   --program  measures this build of the program instead of the build folder's (an earlier
+//            commit's, say), against the build folder's floors
 //
 // Debian's Chromium, where it is installed, runs as a peer in the same alternating runs: its
-// app window (`chromium --app=URL`) loading the site directly.
+// app window (`chromium --app=URL`) loading the site directly. The bare engine paints as the
+// program does on the bench's display (no GPU draws for Xvfb): in software, with the engine
+// compositing in software (`bare_engine --software`); the game pages also run in the bare
+// engine with the engine's and Qt's defaults (OpenGL through Mesa's llvmpipe).
 //
 // Every process it starts gets a process group of its own and is ended with it; every file it
 // writes, apart from the JSON result, lives in one temporary folder that is removed at the end,
@@ -24,6 +31,7 @@ const cdp = require('./lib/cdp');
 const phases = require('./lib/phases');
 const tree = require('./lib/tree');
 const report = require('./lib/report');
+const sitePages = require('./lib/site_pages');
 
 const ROOT = path.resolve(__dirname, '..');
 
@@ -42,6 +50,8 @@ function parseArgs(argv) {
     else if (a === '--churn-seconds') o.churnSeconds = Number(value());
     else if (a === '--no-peers') o.noPeers = true;
     else if (a === '--only') o.only = value().split(',');
+    else if (a === '--cpus') o.cpus = value();
+    else if (a === '--program') o.program = path.resolve(value());
     else if (a === '--out') o.out = path.resolve(value());
     else throw new Error(`unknown argument ${a}`);
   }
@@ -50,15 +60,15 @@ function parseArgs(argv) {
 }
 
 const options = parseArgs(process.argv.slice(2));
-const PARTS = ['offline', 'online', 'fresh', 'phases', 'churn', 'micro'];
+const PARTS = ['offline', 'online', 'fresh', 'phases', 'games', 'churn', 'micro'];
 for (const part of options.only || []) if (!PARTS.includes(part)) throw new Error(`--only: unknown part ${part}`);
 const runs = (part) => !options.only || options.only.includes(part);
 const FULL = {
-  runs: 5, warmUp: true, idleMs: 10000, settleMs: 2000, handOvers: 3, laterStarts: 3, churnMs: 300000, churnSampleMs: 5000, churnWindowMs: 30000, churnWarmUpMs: 60000, steadyGapMs: 5000,
+  runs: 5, warmUp: true, gameSettleMs: 3000, gameMs: 5000, idleMs: 10000, settleMs: 2000, handOvers: 3, laterStarts: 3, churnMs: 300000, churnSampleMs: 5000, churnWindowMs: 30000, churnWarmUpMs: 60000, steadyGapMs: 5000,
   micro: ['--benchmark_repetitions=5', '--benchmark_enable_random_interleaving=true', '--benchmark_min_time=0.2'],
 };
 const SMOKE = {
-  runs: 1, warmUp: false, idleMs: 1000, settleMs: 300, handOvers: 1, laterStarts: 1, churnMs: 15000, churnSampleMs: 1000, churnWindowMs: 3000, churnWarmUpMs: 0, steadyGapMs: 500,
+  runs: 1, warmUp: false, gameSettleMs: 500, gameMs: 1000, idleMs: 1000, settleMs: 300, handOvers: 1, laterStarts: 1, churnMs: 15000, churnSampleMs: 1000, churnWindowMs: 3000, churnWarmUpMs: 0, steadyGapMs: 500,
   micro: ['--benchmark_repetitions=1', '--benchmark_min_time=0.01'],
 };
 const settings = { ...(options.smoke ? SMOKE : FULL) };
@@ -78,7 +88,7 @@ const h = require(path.join(ROOT, 'tests/e2e/lib/harness.js'));
 const puppeteer = require(path.join(ROOT, 'tests/e2e/node_modules/puppeteer-core'));
 
 const BIN = {
-  ours: path.join(options.buildDir, 'ludora'),
+  ours: options.program || path.join(options.buildDir, 'ludora'),
   base: path.join(options.buildDir, 'bench/baseline/bare_engine'),
   trivial: path.join(options.buildDir, 'bench/baseline/trivial_qt'),
   micro: path.join(options.buildDir, 'bench/micro/micro_bench'),
@@ -108,7 +118,11 @@ function findChromium() {
   return null;
 }
 BIN.chromium = findChromium();
-const NAMES = { ours: 'the program', base: 'the bare engine', chromium: "Chromium's app window" };
+const NAMES = {
+  ours: 'the program', base: 'the bare engine', gl: 'the bare engine through OpenGL', chromium: "Chromium's app window",
+};
+// Cards flying on the game pages: a few hundred, as a card table's animation draws.
+const GAME_SPRITES = 300;
 // The same window size as the program's and the bare engine's; what keeps it quiet is what a
 // fair comparison of start-up needs (no first-run page, no background downloads or sync).
 const CHROMIUM_FLAGS = [
@@ -129,7 +143,9 @@ let display;
 let site;
 
 function startGroup(bin, args, env) {
-  const child = spawn(bin, args, { env, detached: true, stdio: ['ignore', 'ignore', 'pipe'], cwd: scratch });
+  // taskset runs the program in its own process (exec), so the pid is the program's.
+  const [file, argv] = options.cpus ? ['taskset', ['-c', options.cpus, bin, ...args]] : [bin, args];
+  const child = spawn(file, argv, { env, detached: true, stdio: ['ignore', 'ignore', 'pipe'], cwd: scratch });
   const proc = { child, stderr: '' };
   child.stderr.on('data', (d) => { proc.stderr = (proc.stderr + d).slice(-4000); });
   proc.exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
@@ -239,13 +255,16 @@ function appEnv(home, debugPort) {
 
 const asRoot = process.getuid && process.getuid() === 0;
 
-// How each kind starts: the program alone, the bare engine with the address, Chromium's app
-// window with a profile folder in the home and its DevTools endpoint.
+// How each kind starts: the program alone, the bare engine with the address (painting as the
+// program does, or through OpenGL), Chromium's app window with a profile folder in the home;
+// each with its DevTools endpoint when `debugPort` is given.
 function command(kind, scenario, home, debugPort) {
   if (kind === 'ours') return { bin: BIN.ours, args: [], env: appEnv(home, debugPort) };
-  if (kind === 'base') return { bin: BIN.base, args: [scenario === 'offline' ? LOCAL_ROOT : SITE_URL], env: appEnv(home, debugPort) };
-  const args = [`--app=${SITE_URL}`, ...CHROMIUM_FLAGS, `--user-data-dir=${path.join(home, 'chromium')}`,
-    `--remote-debugging-port=${debugPort}`];
+  const address = scenario === 'offline' ? LOCAL_ROOT : SITE_URL;
+  if (kind === 'base') return { bin: BIN.base, args: ['--software', address], env: appEnv(home, debugPort) };
+  if (kind === 'gl') return { bin: BIN.base, args: [address], env: appEnv(home, debugPort) };
+  const args = [`--app=${SITE_URL}`, ...CHROMIUM_FLAGS, `--user-data-dir=${path.join(home, 'chromium')}`];
+  if (debugPort) args.push(`--remote-debugging-port=${debugPort}`);
   // Chromium refuses to run as root with its sandbox.
   if (asRoot) args.push('--no-sandbox');
   return { bin: BIN.chromium, args, env: appEnv(home) };
@@ -381,28 +400,37 @@ async function launch(kind, scenario, record) {
   const port = await h.freePort();
   const fresh = scenario === 'fresh';
   const home = fresh ? makeHome(`${kind}-fresh-${freshHomes++}`) : homes[kind];
-  const { bin, args, env } = command(kind, scenario, home, port);
+  // A start with a new profile is timed alone: no DevTools endpoint at all.
+  const { bin, args, env } = command(kind, scenario, home, fresh ? null : port);
   const t0 = nowMs();
   const proc = startGroup(bin, args, env);
   const memory = tree.sampleMemoryPeaks(proc.child.pid);
   let devtools;
   try {
-    devtools = await attach(proc, port);
-    const { session } = devtools;
     const result = {};
-    if (scenario === 'offline') {
-      const { state, offset } = await observe(session, onSplash, 'the splash painted with its status text');
-      result.startupMs = state.origin + state.fcp - offset - t0;
-      result.firstNavigationMs = state.origin - offset - t0;
-    } else {
-      const { state, offset } = await observe(session, (v) => onSite(v) && v.fcp !== null, 'a site page loaded and painted');
-      result.startupMs = state.origin + state.load - offset - t0;
-      result.startupPaintMs = state.origin + state.fcp - offset - t0;
-      result.siteLoadMs = state.load;
+    if (scenario !== 'offline') {
+      // The site page reports its own times (the page's clock is the machine's wall clock, as
+      // ours is); DevTools is attached only after it did.
+      const timing = await h.waitFor(() => lobbyTimings.find((t) => t.at > t0), {
+        timeout: 30000, interval: 10, what: 'the site page reporting its load and paint',
+        stopOn: () => !running(proc),
+      }).catch((e) => {
+        throw new Error(running(proc) ? e.message : `ended early (${proc.child.exitCode ?? proc.child.signalCode}): ${proc.stderr.trim()}`);
+      });
+      result.startupMs = timing.origin + timing.load - t0;
+      result.startupPaintMs = timing.origin + timing.fcp - t0;
+      result.siteLoadMs = timing.load;
     }
     if (fresh) {
       if (record) record(result);
       return result;
+    }
+    devtools = await attach(proc, port);
+    const { session } = devtools;
+    if (scenario === 'offline') {
+      const { state, offset } = await observe(session, onSplash, 'the splash painted with its status text');
+      result.startupMs = state.origin + state.fcp - offset - t0;
+      result.firstNavigationMs = state.origin - offset - t0;
     }
     await sleep(settings.settleMs);
     const peak = await memory.stop();
@@ -469,6 +497,43 @@ async function launch(kind, scenario, record) {
     if (devtools) await devtools.browser.disconnect().catch(() => {});
     await closeApp(proc);
     if (fresh) fs.rmSync(home, { recursive: true, force: true });
+  }
+}
+
+// --- Game pages --------------------------------------------------------------------------
+
+// One run of a game page ("sprites" or "paths", served at "/" of the site by the caller) in a
+// kept home, without DevTools: once the page has drawn for a while, its frames per second and
+// the process tree's CPU time per frame and per second over the window.
+async function gameRun(kind, frameReports) {
+  const { bin, args, env } = command(kind, 'online', homes[kind], null);
+  const t0 = nowMs();
+  const proc = startGroup(bin, args, env);
+  try {
+    const latest = () => frameReports.findLast((r) => r.at > t0);
+    await h.waitFor(() => latest(), { timeout: 30000, interval: 20, what: 'the game page drawing', stopOn: () => !running(proc) })
+      .catch((e) => {
+        throw new Error(running(proc) ? e.message : `ended early (${proc.child.exitCode ?? proc.child.signalCode}): ${proc.stderr.trim()}`);
+      });
+    await sleep(settings.gameSettleMs);
+    const first = latest();
+    const before = tree.cpuSnapshot(proc.child.pid);
+    await sleep(settings.gameMs);
+    const last = latest();
+    const cpu = tree.cpuBetween(before, tree.cpuSnapshot(proc.child.pid));
+    if (!running(proc)) throw new Error(`ended while drawing: ${proc.stderr}`);
+    const frames = last.frames - first.frames;
+    const seconds = (last.at - first.at) / 1000;
+    if (frames <= 0 || seconds <= 0) throw new Error('the game page drew no frame in the window');
+    const window = settings.gameMs / 1000;
+    return {
+      fps: frames / seconds, cpuMsPerFrame: cpu.ms / (frames * (window / seconds)), cpuMsPerSecond: cpu.ms / window,
+      mainCpuMsPerSecond: (cpu.byRole.main || 0) / window,
+    };
+  } catch (e) {
+    throw new Error(`${NAMES[kind]}, game page: ${e.message}`);
+  } finally {
+    await closeApp(proc);
   }
 }
 
@@ -783,12 +848,14 @@ function urlFigures() {
 
 let homes;
 let freshHomes = 0;
+// What the site's lobby reported of each start: { origin, fcp, load, at }.
+const lobbyTimings = [];
 
 async function main() {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-bench-'));
   display = await h.startDisplay();
   // One home each, kept across runs: later runs start with a profile, as users do.
-  homes = { ours: makeHome('ours'), base: makeHome('base'), chromium: makeHome('chromium') };
+  homes = { ours: makeHome('ours'), base: makeHome('base'), gl: makeHome('gl'), chromium: makeHome('chromium') };
   const engines = ['ours', 'base'];
   const online = BIN.chromium ? [...engines, 'chromium'] : engines;
   if (!BIN.chromium && !options.noPeers) console.error('bench: chromium is not installed (scripts/bench.sh --peers installs it); its column is left out');
@@ -802,8 +869,8 @@ async function main() {
     if (await portAnswers(Number(sitePort))) throw new Error(`something listens on the site port ${sitePort}: the offline runs need it closed`);
     return launch(kind, 'offline', record);
   };
-  const withSite = async (work) => {
-    site = await h.startSite({ [BENCH_FILE]: benchFile }, [Number(sitePort)]);
+  const withSite = async (work, pages = { [BENCH_FILE]: benchFile, ...sitePages.timedLobby((t) => lobbyTimings.push(t), nowMs) }) => {
+    site = await h.startSite(pages, [Number(sitePort)]);
     recordSite(site.servers);
     try {
       await work();
@@ -838,6 +905,19 @@ async function main() {
       }
     });
   }
+  if (runs('games')) {
+    const players = BIN.chromium ? ['ours', 'base', 'gl', 'chromium'] : ['ours', 'base', 'gl'];
+    for (const mode of ['sprites', 'paths']) {
+      const frameReports = [];
+      await withSite(async () => {
+        for (let run = 0; run < settings.runs; run++) {
+          const order = rotate(players, run);
+          console.error(`bench: game page (${mode}), run ${run + 1} of ${settings.runs} (${order.join(' then ')})`);
+          for (const kind of order) keep(kind, `game-${mode}`)(await gameRun(kind, frameReports));
+        }
+      }, sitePages.gamePages(mode, GAME_SPRITES, (r) => frameReports.push(r), nowMs));
+    }
+  }
   if (runs('churn')) {
     console.error(`bench: navigation churn, ${settings.churnMs / 1000} s each`);
     await withSite(async () => {
@@ -852,8 +932,8 @@ async function main() {
     const start = settings.settleMs + n * (settings.idleMs + settings.steadyGapMs);
     return `${start / 1000}–${(start + settings.idleMs) / 1000} s after load`;
   };
-  const bareSplash = 'bare engine, same splash page';
-  const bareSite = 'bare engine, same site page';
+  const bareSplash = 'bare engine painting as ours, same splash page';
+  const bareSite = 'bare engine painting as ours, same site page';
   const startUp = (label, scenario) => [
     report.figure(`start → site page loaded, ${label}`, 'ms', bareSite, s(`ours.${scenario}.startupMs`), s(`base.${scenario}.startupMs`), peer(`${scenario}.startupMs`)),
     report.figure(`start → site page painted, ${label}`, 'ms', bareSite, s(`ours.${scenario}.startupPaintMs`), s(`base.${scenario}.startupPaintMs`), peer(`${scenario}.startupPaintMs`)),
@@ -883,6 +963,15 @@ async function main() {
       s('ours.online.handOverNavigationMs'), s('base.online.handOverNavigationMs')),
     report.figure('hand-over: check_site true → site fetch start', 'ms', 'bare engine, stand-in bridge',
       s('ours.online.handOverFetchMs'), s('base.online.handOverFetchMs')),
+    ...['sprites', 'paths'].flatMap((mode) => {
+      const what = mode === 'sprites' ? `${GAME_SPRITES} cards drawn with drawImage` : `${GAME_SPRITES} cards drawn with paths`;
+      const game = (key, label, unit) => [
+        report.figure(`game page, ${what}: ${label}`, unit, bareSite, s(`ours.game-${mode}.${key}`), s(`base.game-${mode}.${key}`), peer(`game-${mode}.${key}`)),
+        report.figure(`game page, ${what}: ${label}, against OpenGL`, unit, 'bare engine through OpenGL', s(`ours.game-${mode}.${key}`), s(`gl.game-${mode}.${key}`)),
+      ];
+      return [...game('fps', 'frames per second', 'fps'), ...game('cpuMsPerFrame', 'CPU per frame', 'ms'),
+        ...game('cpuMsPerSecond', 'CPU per second', 'ms')];
+    }),
     report.figure('later start: exec → exit', 'ms', 'trivial Qt program', s('ours.online.laterStartMs'), s('ours.online.trivialQtMs')),
     report.figure(`navigation churn, ${settings.churnMs / 60000} min: USS growth`, 'MiB/min', 'bare engine, same pages',
       s('ours.churn.churnUssMiBPerMinute'), s('base.churn.churnUssMiBPerMinute')),

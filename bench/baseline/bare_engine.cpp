@@ -1,7 +1,11 @@
-// The floor for start-up, memory and idle CPU: Qt WebEngine with nothing around it.
-// One 1280 × 800 window with one web view that loads the address given as the only
+// The floor for start-up, memory, idle CPU and game pages: Qt WebEngine with nothing around it.
+// One 1280 × 800 window with one web view that loads the address given as the last
 // argument; app://localhost answers from the same packed content as the program,
 // with the path's content type and nothing more.
+//   bare_engine [--software] <address>
+// --software paints as the program does on a display that no GPU draws for: the engine
+// composites in software, and Qt's software renderer is chosen once the engine's context
+// exists. Without it, the engine's and Qt's defaults (OpenGL).
 #include <QApplication>
 #include <QBuffer>
 #include <QWebEnginePage>
@@ -10,7 +14,9 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <QQuickWindow>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "content/content_type.h"
@@ -39,9 +45,14 @@ class PackedContent : public QWebEngineUrlSchemeHandler {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: bare_engine <address>\n", stderr);
+  const bool software = argc == 3 && std::strcmp(argv[1], "--software") == 0;
+  if (argc != 2 && !software) {
+    std::fputs("usage: bare_engine [--software] <address>\n", stderr);
     return 2;
+  }
+  if (software) {
+    QByteArray switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches + (switches.isEmpty() ? "" : " ") + "--disable-gpu-compositing");
   }
   QWebEngineUrlScheme scheme("app");
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
@@ -54,6 +65,7 @@ int main(int argc, char** argv) {
   QWebEngineProfile profile(QStringLiteral("bare-engine"));
   PackedContent content;
   profile.installUrlSchemeHandler("app", &content);
+  if (software) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
   QWebEngineView view;
   view.setPage(new QWebEnginePage(&profile, &view));
@@ -61,6 +73,6 @@ int main(int argc, char** argv) {
   // Shown before the first load, as the program does: the engine does not time the paints of
   // a page that started loading hidden.
   view.show();
-  view.load(QUrl(QString::fromLocal8Bit(argv[1])));
+  view.load(QUrl(QString::fromLocal8Bit(argv[argc - 1])));
   return app.exec();
 }

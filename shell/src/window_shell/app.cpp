@@ -10,31 +10,22 @@
 
 #include "fatal/fatal.h"
 #include "window_behaviour/desktop.h"
+#include "window_behaviour/engine_switches.h"
 #include "window_shell/internal.h"
 
 namespace oru::shell {
 
 namespace {
 
-// Chromium slows timers and rendering of hidden or covered windows unless told not to.
-// Each site gets a renderer of its own, as in Chromium's and WebView2's defaults: the local
-// pages that hold the bridge never share a process with the site, and the splash page's
-// renderer ends at the hand-over instead of leaving its scripts for the site's collector.
-void apply_engine_flags(const config::AppConfig& config) {
-  bool throttling_disabled = false;
+// The engine reads its switches when its context is made, with the first profile.
+void apply_engine_switches(const config::AppConfig& config, window_behaviour::Painting painting) {
+  window_behaviour::EngineSwitchesFor in;
+  if (qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+    in.session = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString();
   for (const auto& w : config.windows)
-    if (w.background_throttling == "disabled") throttling_disabled = true;
-  // A spare renderer is kept warm for the next move to another site; the window moves once, at
-  // the hand-over, and the spare started after it would idle beside the site's. Ahead of the
-  // session's switches, so that a list of disabled features there still holds.
-  QByteArray flags = "--disable-features=SpareRendererForSitePerProcess";
-  if (const QByteArray session = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"); !session.isEmpty()) flags += ' ' + session;
-  flags += " --log-level=3";  // the engine's own log: fatal errors only
-  flags += " --site-per-process";
-  if (throttling_disabled)
-    flags += " --disable-background-timer-throttling --disable-renderer-backgrounding "
-             "--disable-backgrounding-occluded-windows";
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    if (w.background_throttling == "disabled") in.background_throttling_disabled = true;
+  in.painting = painting;
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray::fromStdString(window_behaviour::engine_switches(in)));
 }
 
 // While the application object is made: Qt opens the display then, and ends the process when no
@@ -93,7 +84,6 @@ Result<AppHandle> build_application(Builder builder, config::ConfigContext conte
   state->process = process;
   state->builder = std::move(builder);
 
-  apply_engine_flags(state->context.config);
   register_local_scheme();
   // X11 takes the window class from the application name; it matches the desktop entry.
   QCoreApplication::setApplicationName(QString::fromStdString(state->context.config.identifier));
@@ -123,7 +113,8 @@ Result<AppHandle> build_application(Builder builder, config::ConfigContext conte
   // Wayland takes the app id from the desktop file name; it names the desktop entry.
   QGuiApplication::setDesktopFileName(QString::fromStdString(window_behaviour::desktop_file_name_for(
       QGuiApplication::platformName().toStdString(), state->context.config.identifier)));
-  choose_painting(*state->qt_app);
+  state->painting = choose_painting(*state->qt_app);
+  apply_engine_switches(state->context.config, state->painting);
   state->qt_app->setWindowIcon(default_window_icon(state->context.config));
   install_translations(*state->qt_app);
   install_quit_signals(*state->qt_app);

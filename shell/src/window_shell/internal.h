@@ -21,6 +21,7 @@
 
 #include "window_behaviour/full_screen.h"
 #include "window_behaviour/keys.h"
+#include "window_behaviour/painting.h"
 #include "window_shell/shell.h"
 
 class QApplication;
@@ -77,6 +78,7 @@ struct AppState {
 
   // UI thread only.
   std::vector<std::shared_ptr<WindowSlot>> windows;
+  window_behaviour::Painting painting = window_behaviour::Painting::EngineDefault;
   QWebEngineProfile* profile = nullptr;
   SchemeHandler* scheme_handler = nullptr;
   DesktopNotifications* notifications = nullptr;  // owned by the profile
@@ -340,8 +342,12 @@ void install_quit_signals(QApplication& app);
 // (window_behaviour/desktop.h); activation_*.cpp.
 void request_activation(QWindow& window, std::string_view activation_token);
 
-// Chooses how the window paints its pages (window_behaviour/painting.h); before any view exists.
-void choose_painting(QApplication& app);
+// How the window paints its pages (window_behaviour/painting.h), asked once the application
+// object exists; the engine's switches follow from it.
+window_behaviour::Painting choose_painting(QApplication& app);
+// Carries the choice out for Qt's views: once the engine's context exists (it is made with the
+// first profile and reads Qt's renderer then), before the first view is shown.
+void paint_views(window_behaviour::Painting painting);
 
 AppHandle handle_of(const std::shared_ptr<AppState>& state);
 

@@ -27,15 +27,20 @@ std::vector<std::string> direct_rendering_extensions(xcb_connection_t* connectio
 
 }  // namespace
 
-void choose_painting(QApplication& app) {
+window_behaviour::Painting choose_painting(QApplication& app) {
   window_behaviour::Display display{QGuiApplication::platformName().toStdString(), {}};
   // Other platforms may offer the X11 interface too (the offscreen one, without a connection).
   auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
   if (display.platform == "xcb" && x11 && x11->connection())
     display.x_extensions = direct_rendering_extensions(x11->connection());
-  if (window_behaviour::painting_for(display, std::getenv("QT_QUICK_BACKEND"), std::getenv("QSG_RHI_BACKEND")) ==
-      window_behaviour::Painting::Software)
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  return window_behaviour::painting_for(display, std::getenv("QT_QUICK_BACKEND"), std::getenv("QSG_RHI_BACKEND"));
+}
+
+// After the engine's context: told of Qt's software renderer at its creation, the engine would
+// turn its graphics thread off altogether, and a 2D canvas without it asks the browser for it
+// again at every drawImage (a few hundred round trips a frame on a card game).
+void paint_views(window_behaviour::Painting painting) {
+  if (painting == window_behaviour::Painting::Software) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 }  // namespace oru::shell

@@ -3,5 +3,6 @@
 #include "window_shell/internal.h"
 
 namespace oru::shell {
-void choose_painting(QApplication&) {}
+window_behaviour::Painting choose_painting(QApplication&) { return window_behaviour::Painting::EngineDefault; }
+void paint_views(window_behaviour::Painting) {}
 }  // namespace oru::shell
