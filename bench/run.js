@@ -524,7 +524,10 @@ async function gameRun(kind, frameReports) {
     if (!running(proc)) throw new Error(`ended while drawing: ${proc.stderr}`);
     const frames = last.frames - first.frames;
     const seconds = (last.at - first.at) / 1000;
-    if (frames <= 0 || seconds <= 0) throw new Error('the game page drew no frame in the window');
+    if (frames <= 0 || seconds <= 0) {
+      const since = frameReports.filter((r) => r.at > t0);
+      throw new Error(`the game page drew no frame in the window (${since.length} reports, the last ${JSON.stringify(since.at(-1))})`);
+    }
     const window = settings.gameMs / 1000;
     return {
       fps: frames / seconds, cpuMsPerFrame: cpu.ms / (frames * (window / seconds)), cpuMsPerSecond: cpu.ms / window,

@@ -9,6 +9,8 @@
 #   --build-dir   build folder (default build/bench)
 #   --site-port   port of the local demo site compiled into the build (default 8157)
 #   --no-build    use the build folder as it is
+# Installs what is missing first: the test dependencies (scripts/install-deps.sh test) and the
+# npm packages of tests/e2e.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build/bench
@@ -29,9 +31,16 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# What a fresh clone lacks: the build and display tools (Debian packages), then the DevTools
+# client the driver uses (the e2e tests' npm packages, from their lock file).
+for tool in cmake ninja Xvfb openbox xdotool wmctrl node npm; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    "$root/scripts/install-deps.sh" test
+    break
+  fi
+done
 if [ ! -d "$root/tests/e2e/node_modules/puppeteer-core" ]; then
-  echo "bench.sh: puppeteer-core is missing: run npm ci in tests/e2e" >&2
-  exit 1
+  (cd "$root/tests/e2e" && npm ci --no-audit --no-fund)
 fi
 
 if [ "$peers" = 1 ] && ! command -v chromium >/dev/null 2>&1; then

@@ -123,14 +123,17 @@ test('zoom shortcuts and Ctrl with the wheel zoom the page; timers keep their pa
 }));
 
 // Xvfb offers no direct rendering (no DRI extension): no GPU draws for it, and the page is
-// painted in software, as Chromium paints on such a display.
-test('on a display that no GPU draws for, the engine runs without OpenGL and the window shows the page', () => h.withProgram(display.display, {
+// composited in software, as Chromium does on such a display; the engine's graphics thread
+// still runs (on Mesa's processor-side OpenGL), so that a renderer's 2D canvas has the channel
+// to it it asks for, once, instead of asking again at every drawImage.
+test('on a display that no GPU draws for, the engine composites in software and the window shows the page', () => h.withProgram(display.display, {
   pages: { '/colour': () => demo.page('Цвет', '<style>html { background: #3a7d44 }</style>') },
 }, async ({ app }) => {
   const { id } = await h.openSitePage(display.display, app, 'colour');
   const session = await app.browser.target().createCDPSession();
   const { gpu } = await session.send('SystemInfo.getInfo');
-  assert.equal(gpu.auxAttributes.glRenderer, 'Disabled');
+  assert.equal(gpu.featureStatus.gpu_compositing, 'disabled_software');
+  assert.notEqual(gpu.auxAttributes.glRenderer, 'Disabled');
   const pageShown = async () => {
     const pixels = await h.windowPixels(display.display, id);
     return pixels.at(pixels.width >> 1, pixels.height >> 1).join() === [0x3a, 0x7d, 0x44].join();
