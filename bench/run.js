@@ -123,6 +123,10 @@ const NAMES = {
 };
 // Cards flying on the game pages: a few hundred, as a card table's animation draws.
 const GAME_SPRITES = 300;
+const GAME_DRAWING = {
+  sprites: 'with drawImage from a sheet', bitmaps: 'with drawImage of ImageBitmaps', paths: 'with paths',
+};
+const GAME_MODES = Object.keys(GAME_DRAWING);
 // The same window size as the program's and the bare engine's; what keeps it quiet is what a
 // fair comparison of start-up needs (no first-run page, no background downloads or sync).
 const CHROMIUM_FLAGS = [
@@ -502,7 +506,7 @@ async function launch(kind, scenario, record) {
 
 // --- Game pages --------------------------------------------------------------------------
 
-// One run of a game page ("sprites" or "paths", served at "/" of the site by the caller) in a
+// One run of a game page ("sprites", "bitmaps" or "paths", served at "/" of the site by the caller) in a
 // kept home, without DevTools: once the page has drawn for a while, its frames per second and
 // the process tree's CPU time per frame and per second over the window.
 async function gameRun(kind, frameReports) {
@@ -910,7 +914,7 @@ async function main() {
   }
   if (runs('games')) {
     const players = BIN.chromium ? ['ours', 'base', 'gl', 'chromium'] : ['ours', 'base', 'gl'];
-    for (const mode of ['sprites', 'paths']) {
+    for (const mode of GAME_MODES) {
       const frameReports = [];
       await withSite(async () => {
         for (let run = 0; run < settings.runs; run++) {
@@ -966,8 +970,8 @@ async function main() {
       s('ours.online.handOverNavigationMs'), s('base.online.handOverNavigationMs')),
     report.figure('hand-over: check_site true → site fetch start', 'ms', 'bare engine, stand-in bridge',
       s('ours.online.handOverFetchMs'), s('base.online.handOverFetchMs')),
-    ...['sprites', 'paths'].flatMap((mode) => {
-      const what = mode === 'sprites' ? `${GAME_SPRITES} cards drawn with drawImage` : `${GAME_SPRITES} cards drawn with paths`;
+    ...GAME_MODES.flatMap((mode) => {
+      const what = `${GAME_SPRITES} cards drawn ${GAME_DRAWING[mode]}`;
       const game = (key, label, unit) => [
         report.figure(`game page, ${what}: ${label}`, unit, bareSite, s(`ours.game-${mode}.${key}`), s(`base.game-${mode}.${key}`), peer(`game-${mode}.${key}`)),
         report.figure(`game page, ${what}: ${label}, against OpenGL`, unit, 'bare engine through OpenGL', s(`ours.game-${mode}.${key}`), s(`gl.game-${mode}.${key}`)),
