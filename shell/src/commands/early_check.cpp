@@ -10,6 +10,11 @@ EarlyCheckUse use_of_early_check(const EarlyCheckState& state) {
   return EarlyCheckUse::CheckAgain;
 }
 
+std::optional<std::chrono::milliseconds> document_answer_lifetime(const EarlyCheckState& state) {
+  if (use_of_early_check(state) != EarlyCheckUse::Reuse) return std::nullopt;
+  return kEarlyAnswerLifetime - state.age;
+}
+
 std::optional<bool> joined_answer(std::optional<bool> early, std::optional<bool> own) {
   if (early == true || own == true) return true;
   if (own == false) return false;
@@ -43,13 +48,7 @@ bool EarlyCheck::take_call(const Check& own_check, Answer respond) {
     const std::lock_guard lock(mutex_);
     if (offered_) return false;
     offered_ = true;
-    EarlyCheckState state;
-    state.in_flight = !reachable_.has_value();
-    if (reachable_) {
-      state.reachable = *reachable_;
-      state.age = std::chrono::duration_cast<std::chrono::milliseconds>(now_() - answered_at_);
-    }
-    switch (use_of_early_check(state)) {
+    switch (use_of_early_check(state_locked())) {
       case EarlyCheckUse::CheckAgain:
         return false;
       case EarlyCheckUse::Reuse:
@@ -76,6 +75,24 @@ bool EarlyCheck::take_call(const Check& own_check, Answer respond) {
     if (deliver) deliver();
   });
   return true;
+}
+
+std::optional<std::chrono::milliseconds> EarlyCheck::offer_to_document() {
+  const std::lock_guard lock(mutex_);
+  if (offered_) return std::nullopt;
+  const auto lifetime = document_answer_lifetime(state_locked());
+  if (lifetime) offered_ = true;
+  return lifetime;
+}
+
+EarlyCheckState EarlyCheck::state_locked() const {
+  EarlyCheckState state;
+  state.in_flight = !reachable_.has_value();
+  if (reachable_) {
+    state.reachable = *reachable_;
+    state.age = std::chrono::duration_cast<std::chrono::milliseconds>(now_() - answered_at_);
+  }
+  return state;
 }
 
 std::function<void()> EarlyCheck::settle_joined() {

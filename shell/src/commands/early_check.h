@@ -33,6 +33,10 @@ enum class EarlyCheckUse {
 
 EarlyCheckUse use_of_early_check(const EarlyCheckState& state);
 
+// For how much longer a fresh "reachable" may stand in for the page's first check_site, when it
+// is given to the page's document as data (nothing: it may not).
+std::optional<std::chrono::milliseconds> document_answer_lifetime(const EarlyCheckState& state);
+
 // The joined page's answer from what the two checks said so far (nothing: not yet).
 std::optional<bool> joined_answer(std::optional<bool> early, std::optional<bool> own);
 
@@ -57,6 +61,11 @@ class EarlyCheck : public std::enable_shared_from_this<EarlyCheck> {
   // or later; `own_check` is run when the call joins the early check.
   bool take_call(const Check& own_check, Answer respond);
 
+  // For the page's window as it is made: a fresh "reachable" is offered to its documents as data,
+  // for the time it stays fresh, in place of the first check_site (which then runs the usual
+  // check, should the page still call it).
+  std::optional<std::chrono::milliseconds> offer_to_document();
+
  private:
   struct Joined {
     std::optional<bool> early;
@@ -66,6 +75,7 @@ class EarlyCheck : public std::enable_shared_from_this<EarlyCheck> {
   // Gives the joined call its answer once it is settled; called with the lock held, returns
   // the delivery to make after unlocking.
   std::function<void()> settle_joined();
+  EarlyCheckState state_locked() const;
 
   std::function<Clock::time_point()> now_;
   std::mutex mutex_;

@@ -81,6 +81,22 @@ shell::CommandHandler page_command_handler(url::Url site) {
   };
 }
 
+shell::LocalDocumentAnswers early_document_answers(url::Url site) {
+  const std::string address = url::href(site);
+  return [address](const shell::AppHandle& app) -> std::string {
+    const auto early = shell::managed<EarlyCheck>(app);
+    const auto lifetime = early ? early->offer_to_document() : std::nullopt;
+    if (!lifetime) return "{}";
+    // The page's clock is the wall clock.
+    const auto valid_until = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch() + *lifetime)
+                                 .count();
+    return nlohmann::json{{"site_url", {{"value", address}, {"validUntil", valid_until}}},
+                          {"check_site", {{"value", true}, {"validUntil", valid_until}}}}
+        .dump();
+  };
+}
+
 shell::Extension early_check_extension(url::Url site) {
   auto shared_site = std::make_shared<const url::Url>(std::move(site));
   shell::Extension extension;

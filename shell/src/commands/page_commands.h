@@ -27,6 +27,11 @@ class ReturnAddress {
 // the site address. Every command answers exactly once.
 shell::CommandHandler page_command_handler(url::Url site);
 
+// What the splash page's document gets as data when the main window is made: a fresh
+// "reachable" of the early check as the answer of its first check_site, with the site address
+// as that of site_url, while that answer stays fresh; nothing otherwise.
+shell::LocalDocumentAnswers early_document_answers(url::Url site);
+
 // Starts the early reachability check of `site` while the application is built. It comes right
 // after the single-instance guard, so that a later start, which ends in the guard, checks nothing.
 shell::Extension early_check_extension(url::Url site);

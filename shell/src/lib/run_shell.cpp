@@ -23,6 +23,7 @@ shell::Builder make_program_builder(const url::Url& site) {
   builder.extensions.push_back(navigation::browser_opener_extension());
   builder.extensions.push_back(permissions::prompts_extension());
   builder.command_handler = commands::page_command_handler(site);
+  builder.local_document_answers = commands::early_document_answers(site);
   builder.setup_step = [site](const shell::AppHandle& app) { return setup_main_window(app, site); };
   // A click on a notification brings the window forward as a later start does.
   builder.notifications = permissions::notification_settings(

@@ -42,7 +42,8 @@ QString local_document_only() {
   return QString::fromUtf8(kLocalDocumentOnly).arg(text(navigation::kLocalScheme), text(navigation::kLocalHost));
 }
 
-// The page's world: `__LUDORA__.core.invoke(name, args)` returns a promise of the answer.
+// The page's world: `__LUDORA__.core.invoke(name, args)` returns a promise of the answer, from
+// the answers the document was given (PRESET, before this) while they hold, else from the bridge.
 constexpr const char* kPageInterface = R"js(
 const pending = new Map();
 let nextId = 1;
@@ -58,6 +59,11 @@ function invoke(command, args) {
   return new Promise(function (resolve, reject) {
     // Converted here, so that a name or arguments that cannot be converted reject the call.
     const name = String(command);
+    const preset = Object.prototype.hasOwnProperty.call(PRESET, name) ? PRESET[name] : null;
+    if (preset) {
+      delete PRESET[name];
+      if (Date.now() <= preset.validUntil) { resolve(preset.value); return; }
+    }
     const argsJson = JSON.stringify(args === undefined ? {} : args);
     const id = nextId++;
     pending.set(id, { resolve: resolve, reject: reject });
@@ -93,8 +99,9 @@ document.addEventListener(CALL_EVENT, function (event) {
 })();
 )js";
 
-QString page_interface_script() {
-  return local_document_only() + QString::fromUtf8(kPageInterface);
+QString page_interface_script(const std::string& answers) {
+  return local_document_only() + QStringLiteral("const PRESET = ") + QString::fromStdString(answers) +
+         QStringLiteral(";\n") + QString::fromUtf8(kPageInterface);
 }
 
 QString bridge_relay_script() {
@@ -269,8 +276,9 @@ void attach_bridge(const AppHandle& app, ShellWindow* window) {
   page->setWebChannel(channel, kBridgeWorld);
   page->scripts().insert(
       top_level_document_script(QStringLiteral("ludora-bridge"), kBridgeWorld, bridge_relay_script()));
+  const LocalDocumentAnswers& answers = app.state->builder.local_document_answers;
   page->scripts().insert(top_level_document_script(QStringLiteral("ludora-interface"), QWebEngineScript::MainWorld,
-                                                   page_interface_script()));
+                                                   page_interface_script(answers ? answers(app) : "{}")));
 }
 
 }  // namespace oru::shell

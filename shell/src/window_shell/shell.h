@@ -108,9 +108,15 @@ struct NotificationSettings {
   std::function<void(const AppHandle&, const std::string& activation_token)> clicked;
 };
 
+// Answers that the local documents of a window get as data when the window is made, in place of
+// a round trip through the bridge: a JSON object of command name → {"value", "validUntil"
+// (milliseconds since the epoch)}; each is taken once per document, up to its time.
+using LocalDocumentAnswers = std::function<std::string(const AppHandle&)>;
+
 struct Builder {
   std::vector<Extension> extensions;
   CommandHandler command_handler;
+  LocalDocumentAnswers local_document_answers;
   SetupStep setup_step;
   std::optional<NotificationSettings> notifications;  // none: pages' notifications are not shown
 };

@@ -40,6 +40,28 @@ TEST(EarlyCheckRule, FromAgeValueAndWhetherInFlight) {
   }
 }
 
+struct DocumentCase {
+  bool in_flight;
+  bool reachable;
+  milliseconds age;
+  std::optional<milliseconds> lifetime;
+};
+
+TEST(EarlyCheckRule, OnlyAFreshReachableGoesToTheDocumentForWhatIsLeftOfItsSecond) {
+  const std::vector<DocumentCase> cases = {
+      {true, false, milliseconds(0), std::nullopt},  // under way: the page asks as usual
+      {false, true, milliseconds(0), milliseconds(1000)},
+      {false, true, milliseconds(250), milliseconds(750)},
+      {false, true, milliseconds(1000), milliseconds(0)},
+      {false, true, milliseconds(1001), std::nullopt},
+      {false, false, milliseconds(0), std::nullopt},  // "unreachable" never
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(document_answer_lifetime({c.in_flight, c.reachable, c.age}), c.lifetime)
+        << "in flight " << c.in_flight << ", reachable " << c.reachable << ", " << c.age.count() << " ms old";
+  }
+}
+
 struct JoinCase {
   std::optional<bool> early;
   std::optional<bool> own;
@@ -108,6 +130,23 @@ TEST(EarlyCheck, AnUnreachableLeavesTheCallToTheUsualCheck) {
   h.early_checks[0](false);
   EXPECT_FALSE(h.call());
   EXPECT_TRUE(h.page_answers.empty());
+}
+
+TEST(EarlyCheck, AnAnswerOfferedToTheDocumentIsNotOfferedToACallAgain) {
+  Harness h;
+  h.early_checks[0](true);
+  h.now += milliseconds(200);
+  EXPECT_EQ(h.early->offer_to_document(), milliseconds(800));
+  EXPECT_FALSE(h.call());
+  EXPECT_EQ(h.early->offer_to_document(), std::nullopt);
+}
+
+TEST(EarlyCheck, NothingForTheDocumentLeavesTheAnswerToTheFirstCall) {
+  Harness h;
+  EXPECT_EQ(h.early->offer_to_document(), std::nullopt);  // still under way
+  h.early_checks[0](true);
+  EXPECT_TRUE(h.call());
+  EXPECT_EQ(h.page_answers, std::vector<bool>{true});
 }
 
 TEST(EarlyCheck, OnlyTheFirstCallIsOffered) {
