@@ -68,7 +68,7 @@ const FULL = {
   micro: ['--benchmark_repetitions=5', '--benchmark_enable_random_interleaving=true', '--benchmark_min_time=0.2'],
 };
 const SMOKE = {
-  runs: 1, warmUp: false, gameSettleMs: 500, gameMs: 1000, idleMs: 1000, settleMs: 300, handOvers: 1, laterStarts: 1, churnMs: 15000, churnSampleMs: 1000, churnWindowMs: 3000, churnWarmUpMs: 0, steadyGapMs: 500,
+  runs: 1, warmUp: false, gameModes: ['sprites'], gameSettleMs: 500, gameMs: 1000, idleMs: 1000, settleMs: 300, handOvers: 1, laterStarts: 1, churnMs: 15000, churnSampleMs: 1000, churnWindowMs: 3000, churnWarmUpMs: 0, steadyGapMs: 500,
   micro: ['--benchmark_repetitions=1', '--benchmark_min_time=0.01'],
 };
 const settings = { ...(options.smoke ? SMOKE : FULL) };
@@ -914,7 +914,7 @@ async function main() {
   }
   if (runs('games')) {
     const players = BIN.chromium ? ['ours', 'base', 'gl', 'chromium'] : ['ours', 'base', 'gl'];
-    for (const mode of GAME_MODES) {
+    for (const mode of settings.gameModes || GAME_MODES) {
       const frameReports = [];
       await withSite(async () => {
         for (let run = 0; run < settings.runs; run++) {
