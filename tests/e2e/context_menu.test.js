@@ -119,9 +119,10 @@ test('each context offers only its working entries, and they do what they say', 
   const home = h.makeHome();
   const run = await start(home);
   try {
-    // The page: Back (the start page is behind), Forward (nothing ahead, disabled), Reload.
+    // The page: Back (the start page is behind), Forward (nothing ahead, disabled), Reload, and
+    // the site's permissions.
     let menu = await openMenu(run, '#plain');
-    assert.deepEqual(menu, { names: 'Назад, Вперёд, Перезагрузить', entries: 'E D E' });
+    assert.deepEqual(menu, { names: 'Назад, Вперёд, Перезагрузить | Разрешения сайта', entries: 'E D E | E' });
     seen.length = 0;
     menuKeys('Down', 'Down', 'Return'); // Back, then past Forward to Reload
     await h.waitFor(() => seen.length === 1, { what: 'the reload from the menu' });

@@ -95,8 +95,9 @@ async function start(home, bus, lang) {
 
 const barOnScreen = (win) => prompt.barOnScreen(D(), win);
 
+// The bar, once its answers take input.
 async function waitForBar(win) {
-  return h.waitFor(() => barOnScreen(win), { what: 'the permission bar' });
+  return prompt.armedBar(D(), win);
 }
 
 async function noBarFor(win, ms) {
@@ -159,10 +160,9 @@ test('the site asks for notifications: the bar, "Allow", the desktop notificatio
     const heightBefore = await c.run.page.evaluate(() => window.innerHeight);
     await ask(c.run.page, 'notifications');
     const bar = await waitForBar(c.run.win);
-    // The bar sits above the page, which gets the rest of the window, and takes no focus from it.
+    // The bar lies over the top of the page, which keeps its size, and takes no focus from it.
     assert.ok(bar.allow.right < bar.block.left && bar.block.right < bar.close.x, JSON.stringify(bar));
-    await h.waitFor(async () => Math.abs(await c.run.page.evaluate(() => window.innerHeight) - (heightBefore - bar.strip.bottom - 1)) <= 1,
-      { what: 'the page below the bar' });
+    assert.equal(await c.run.page.evaluate(() => window.innerHeight), heightBefore, 'the page keeps its height');
     assert.equal(await c.run.page.evaluate(() => document.hasFocus()), true, 'the page keeps the focus');
     assert.equal(await c.run.page.evaluate(() => window.answer), null, 'the request waits for the person');
     // Its words, as a screen reader reads them, and its "Allow" where the screenshot has it.

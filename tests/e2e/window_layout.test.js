@@ -15,7 +15,7 @@ const PAGES = {
   '/layout': () => `<!doctype html><html lang="ru"><head><meta charset="utf-8"><title>Стол</title>
 <style>html,body{margin:0;height:100%;background:rgb(${PAGE_COLOUR.join(',')})}</style></head><body>
 <a id="save" href="/files/game" download="партия.pgn">партия</a>
-<button id="full" onclick="document.documentElement.requestFullscreen()">весь экран</button></body></html>`,
+<button id="full" style="margin-top:200px" onclick="document.documentElement.requestFullscreen()">весь экран</button></body></html>`,
   '/files/game': { serve(req, res) { res.writeHead(200, { 'Content-Type': 'application/octet-stream' }); res.end('1. e4 *\n'); } },
 };
 
@@ -25,24 +25,28 @@ test.before(async () => { display = await h.startDisplay(); site = await h.start
 test.after(async () => { await site.stop(); await display.stop(); });
 const D = () => display.display;
 
-// The window's rows from the top, in the middle column: how many show the page's colour, and
-// whether they are the top ones (nothing of the page below anything else).
+// The window's rows in the middle column: those of the strip at the bottom and of the bar over
+// the top of the page (neither in the page's colour), the page's between them, and how many
+// rows between them are not the page's.
 async function rows(win) {
   const pixels = await h.windowPixels(D(), win.id);
   const x = Math.floor(pixels.width / 2);
   const isPage = (y) => pixels.at(x, y).every((c, i) => c === PAGE_COLOUR[i]);
-  let page = 0;
-  while (page < pixels.height && isPage(page)) page += 1;
-  let rest = 0;
-  for (let y = page; y < pixels.height; ++y) if (isPage(y)) rest += 1;
-  return { height: pixels.height, page, others: pixels.height - page, pageBelow: rest };
+  let strip = 0;
+  while (strip < pixels.height && !isPage(pixels.height - 1 - strip)) strip += 1;
+  let bar = 0;
+  while (bar < pixels.height - strip && !isPage(bar)) bar += 1;
+  let gaps = 0;
+  for (let y = bar; y < pixels.height - strip; ++y) if (!isPage(y)) gaps += 1;
+  return { height: pixels.height, strip, bar, gaps };
 }
 
-// Once the window is as `check` wants it and its page has settled to the window's height: the
-// page's rows, the other rows (`others` of them; a pixel more or less where scaling rounds), and the
-// page's innerHeight in device pixels.
-async function measured(run, check, what, others) {
+// Once the window is as `check` wants it, with a strip and a bar of the given heights (a pixel
+// more or less where scaling rounds): its rows, and the page's innerHeight in device pixels,
+// which must be the window's but for the strip: the bar lies over the page.
+async function measured(run, check, what, { strip = 0, bar = 0 } = {}) {
   let last;
+  const near = (a, b) => Math.abs(a - b) <= (b ? 1 : 0);
   try {
     return await h.waitFor(async () => {
       const win = h.managedWindow(D(), run.id);
@@ -50,7 +54,8 @@ async function measured(run, check, what, others) {
       const r = await rows(win);
       const inner = await run.page.evaluate(() => Math.round(window.innerHeight * devicePixelRatio));
       last = { ...r, inner, win: { width: win.width, height: win.height, states: win.states } };
-      return r.height === win.height && Math.abs(r.others - others) <= (others ? 1 : 0) && r.pageBelow === 0 && Math.abs(inner - r.page) <= 1 ? last : null;
+      return r.height === win.height && near(r.strip, strip) && near(r.bar, bar) && r.gaps === 0 &&
+        Math.abs(inner - (r.height - r.strip)) <= 1 ? last : null;
     }, { what });
   } catch (e) {
     e.message += `; last seen: ${JSON.stringify(last)}`;
@@ -78,39 +83,45 @@ function unmaximize(id) {
 }
 
 for (const scale of [1, 1.5]) {
-  test(`at a scale of ${scale} the page takes the window but for the strip, which keeps its height: default, maximised, F11, a page's full screen`, () => h.withProgram(D(), { app: false }, async ({ home, start }) => {
+  test(`at a scale of ${scale} the page takes the window but for the strip, which keeps its height, and the bar lies over it: default, maximised, F11, a page's full screen`, () => h.withProgram(D(), { app: false }, async ({ home, start }) => {
     const app = await start({ env: { XDG_DOWNLOAD_DIR: path.join(home.dir, 'Downloads'), ...(scale === 1 ? {} : { QT_SCALE_FACTOR: String(scale) }) } });
     const run = await onLayoutPage(app);
     assert.equal(await run.page.evaluate(() => devicePixelRatio), scale);
-    const plain = await measured(run, isPlain, 'the page in the whole default window', 0);
-    assert.equal(plain.page, plain.height);
+    const plain = await measured(run, isPlain, 'the page in the whole default window');
+    assert.equal(plain.height, h.managedWindow(D(), run.id).height);
 
     maximize(run.id);
-    const wide = await measured(run, isMaximized, 'the page in the whole maximised window', 0);
+    const wide = await measured(run, isMaximized, 'the page in the whole maximised window');
     assert.ok(wide.height > plain.height, JSON.stringify({ plain, wide }));
 
     // A download: the strip comes at the bottom, and the page keeps the rest.
     await h.realClick(D(), run.id, run.page, '#save');
-    const strip = await h.waitFor(async () => { const r = await rows(h.managedWindow(D(), run.id)); return r.others > 0 && r; },
+    const { strip } = await h.waitFor(async () => { const r = await rows(h.managedWindow(D(), run.id)); return r.strip > 0 && r; },
       { what: 'the download strip' });
-    const stripHeight = strip.others;
-    assert.ok(stripHeight < 100 * scale, `the strip is ${stripHeight} px high`);
-    await measured(run, isMaximized, 'the page above the strip, maximised', stripHeight);
+    assert.ok(strip < 100 * scale, `the strip is ${strip} px high`);
+    await measured(run, isMaximized, 'the page above the strip, maximised', { strip });
+
+    // A question: the bar lies over the top of the page, which keeps its height.
+    await run.page.evaluate(() => { Notification.requestPermission(); });
+    const { bar } = await h.waitFor(async () => { const r = await rows(h.managedWindow(D(), run.id)); return r.bar > 0 && r; },
+      { what: 'the permission bar' });
+    assert.ok(bar < 100 * scale, `the bar is ${bar} px high`);
+    await measured(run, isMaximized, 'the page under the bar and above the strip, maximised', { strip, bar });
 
     unmaximize(run.id);
-    await measured(run, isPlain, 'the page above the strip in the default window', stripHeight);
+    await measured(run, isPlain, 'the page under the bar and above the strip in the default window', { strip, bar });
 
     h.realKeys(D(), run.id, 'F11');
-    await measured(run, isFullScreen, 'the page above the strip in F11 full screen', stripHeight);
+    await measured(run, isFullScreen, 'the page under the bar and above the strip in F11 full screen', { strip, bar });
     h.realKeys(D(), run.id, 'F11');
-    await measured(run, isPlain, 'the default window after F11', stripHeight);
+    await measured(run, isPlain, 'the default window after F11', { strip, bar });
 
-    // A page's full screen is the page's alone: the strip keeps out of it.
+    // A page's full screen is the page's alone: the strip keeps out of it; the bar stays over it.
     await h.realClick(D(), run.id, run.page, '#full');
-    const full = await measured(run, isFullScreen, 'the page in the whole screen', 0);
-    assert.equal(full.page, SCREEN.height);
+    const full = await measured(run, isFullScreen, 'the page in the whole screen under the bar', { bar });
+    assert.equal(full.height, SCREEN.height);
     h.realKeys(D(), run.id, 'Escape');
-    await measured(run, isPlain, 'the strip back after the page\'s full screen', stripHeight);
+    await measured(run, isPlain, 'the strip back after the page\'s full screen', { strip, bar });
     assert.deepEqual(h.programLines(app.stderr), []);
   }));
 }

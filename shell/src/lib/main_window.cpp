@@ -29,11 +29,8 @@ Status setup_main_window(const shell::AppHandle& app, const url::Url& site) {
   };
   builder.handlers.open_folder = [app](const std::string& folder) { navigation::open_folder(app, folder); };
   builder.handlers.title_changed = apply_page_title;
-  builder.handlers.permission = [site](shell::PermissionKind kind, const std::optional<url::Url>& requester,
-                                       const std::optional<url::Url>& top_level) {
-    return navigation::decide_permission(kind, requester, top_level, site);
-  };
-  builder.handlers.undecided_permission = permissions::undecided_permission_handler(app, site);
+  builder.handlers.permission = permissions::permission_handler(app, site);
+  builder.handlers.site_permissions = permissions::site_permissions_handler(app, site);
 
   auto created = shell::create_window(app, std::move(builder));
   if (!created) return error(created.error());

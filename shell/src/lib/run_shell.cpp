@@ -21,7 +21,7 @@ shell::Builder make_program_builder(const url::Url& site) {
   builder.extensions.push_back(commands::early_check_extension(site));
   builder.extensions.push_back(window_state::keeper_extension(window_state::program_keeper_options()));
   builder.extensions.push_back(navigation::browser_opener_extension());
-  builder.extensions.push_back(permissions::prompts_extension());
+  builder.extensions.push_back(permissions::prompts_extension(site));
   builder.command_handler = commands::page_command_handler(site);
   builder.local_document_answers = commands::early_document_answers(site);
   builder.setup_step = [site](const shell::AppHandle& app) { return setup_main_window(app, site); };

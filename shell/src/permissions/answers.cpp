@@ -6,28 +6,26 @@
 #include <vector>
 
 #include "files/state_file.h"
-#include "url/origin.h"
-#include "url/url.h"
 
 namespace oru::permissions {
 namespace {
 
-constexpr AskableKind kKinds[] = {AskableKind::Notifications, AskableKind::Geolocation, AskableKind::ClipboardRead};
+constexpr PermissionKind kKinds[] = {PermissionKind::Notifications, PermissionKind::Geolocation, PermissionKind::ClipboardRead};
 
-constexpr std::string_view kind_name(AskableKind kind) {
+constexpr std::string_view kind_name(PermissionKind kind) {
   switch (kind) {
-    case AskableKind::Notifications: return "notifications";
-    case AskableKind::Geolocation: return "geolocation";
-    case AskableKind::ClipboardRead: return "clipboard-read";
+    case PermissionKind::Notifications: return "notifications";
+    case PermissionKind::Geolocation: return "geolocation";
+    case PermissionKind::ClipboardRead: return "clipboard-read";
+    default: return "";
   }
-  return "";
 }
 
 // The first version of the file that holds answers of `kind`.
-constexpr int first_version(AskableKind kind) { return kind == AskableKind::ClipboardRead ? 2 : 1; }
+constexpr int first_version(PermissionKind kind) { return kind == PermissionKind::ClipboardRead ? 2 : 1; }
 
-std::optional<AskableKind> kind_named(std::string_view name, int version) {
-  for (AskableKind kind : kKinds)
+std::optional<PermissionKind> kind_named(std::string_view name, int version) {
+  for (PermissionKind kind : kKinds)
     if (kind_name(kind) == name && first_version(kind) <= version) return kind;
   return std::nullopt;
 }
@@ -41,13 +39,6 @@ std::optional<Answer> answer_named(std::string_view name) {
 }
 
 std::string json_string(std::string_view text) { return nlohmann::json(text).dump(); }
-
-// Only what the program itself writes: an http or https origin in its own serialisation.
-bool is_canonical_origin(const std::string& text) {
-  const auto parsed = url::parse(text);
-  if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) return false;
-  return url::serialize_origin(url::origin(*parsed)) == text;
-}
 
 // nlohmann-json keeps the last of repeated names silently; this notices them while parsing.
 struct RepeatedNameCheck {
@@ -81,10 +72,10 @@ std::string encode_answers(const AnswerMap& answers) {
   std::string out = "{\n  \"version\": " + std::to_string(version) + ",\n  \"origins\": {";
   const std::string* open_origin = nullptr;
   for (const auto& [key, answer] : answers) {
-    if (!open_origin || *open_origin != key.origin) {
+    if (!open_origin || *open_origin != key.origin.text()) {
       out += open_origin ? "\n    },\n    " : "\n    ";
-      out += json_string(key.origin) + ": {\n      ";
-      open_origin = &key.origin;
+      out += json_string(key.origin.text()) + ": {\n      ";
+      open_origin = &key.origin.text();
     } else {
       out += ",\n      ";
     }
@@ -110,13 +101,15 @@ std::optional<AnswerMap> decode_answers(std::string_view text) {
     return std::nullopt;
   const int file_version = version->get<int>();
   AnswerMap answers;
-  for (const auto& [origin, kinds] : origins->items()) {
-    if (!is_canonical_origin(origin) || !kinds.is_object() || kinds.empty()) return std::nullopt;
+  for (const auto& [text, kinds] : origins->items()) {
+    // Only what the program itself writes: an http or https origin in its own serialisation.
+    const std::optional<Origin> origin = Origin::parse(text);
+    if (!origin || !kinds.is_object() || kinds.empty()) return std::nullopt;
     for (const auto& [name, value] : kinds.items()) {
       const auto kind = kind_named(name, file_version);
       const auto answer = value.is_string() ? answer_named(value.get_ref<const std::string&>()) : std::nullopt;
       if (!kind || !answer) return std::nullopt;
-      answers.emplace(AnswerKey{origin, *kind}, *answer);
+      answers.emplace(AnswerKey{*origin, *kind}, *answer);
     }
   }
   return answers;

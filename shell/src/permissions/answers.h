@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "permissions/decision.h"
+#include "permissions/origin.h"
 #include "result/result.h"
 
 namespace oru::permissions {
@@ -24,10 +25,25 @@ inline constexpr int kAnswerFileVersion = 2;
 
 enum class Answer { Allow, Block };
 
+// Where the file lists a kind among an origin's answers (see encode_answers).
+constexpr int file_order(PermissionKind kind) {
+  switch (kind) {
+    case PermissionKind::Notifications: return 0;
+    case PermissionKind::Geolocation: return 1;
+    case PermissionKind::ClipboardRead: return 2;
+    default: return 3;
+  }
+}
+
 struct AnswerKey {
-  std::string origin;  // ASCII serialisation of a tuple origin, as "https://host[:port]"
-  AskableKind kind = AskableKind::Notifications;
-  friend auto operator<=>(const AnswerKey&, const AnswerKey&) = default;
+  Origin origin;
+  PermissionKind kind;  // one that is_askable
+  friend bool operator==(const AnswerKey&, const AnswerKey&) = default;
+  // In the file's order: by origin, then by kind as the file lists them.
+  friend std::strong_ordering operator<=>(const AnswerKey& a, const AnswerKey& b) {
+    if (const auto by_origin = a.origin <=> b.origin; by_origin != 0) return by_origin;
+    return file_order(a.kind) <=> file_order(b.kind);
+  }
 };
 
 using AnswerMap = std::map<AnswerKey, Answer>;

@@ -23,6 +23,9 @@ class PromptQueue {
 
   Added add(const AnswerKey& key);
 
+  // How many questions wait behind the one shown.
+  std::size_t waiting() const { return waiting_.empty() ? 0 : waiting_.size() - 1; }
+
   // The question whose bar is shown, if any.
   const AnswerKey* shown() const { return waiting_.empty() ? nullptr : &waiting_.front(); }
 

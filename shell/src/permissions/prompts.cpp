@@ -4,63 +4,66 @@
 #include "permissions/answers.h"
 #include "permissions/prompt_queue.h"
 #include "permissions/texts.h"
-#include "url/origin.h"
 
 namespace oru::permissions {
 namespace {
 
 struct Prompts {
+  url::Url site;
   AnswerMap answers;
   std::shared_ptr<AnswerWriter> writer;  // none when the data folder cannot be named
   PromptQueue queue;
-  shell::WebViewRef asking;  // the web view whose bar shows the queue's front
+  shell::WebViewRef webview;  // the main window's: told the remembered answers, its bar asks
 };
 
-std::optional<AskableKind> askable(shell::PermissionKind kind) {
-  switch (kind) {
-    case shell::PermissionKind::Notifications: return AskableKind::Notifications;
-    case shell::PermissionKind::Geolocation: return AskableKind::Geolocation;
-    case shell::PermissionKind::ClipboardRead: return AskableKind::ClipboardRead;
-    default: return std::nullopt;
+std::optional<shell::PermissionState> state_for(Decision decision) {
+  switch (decision) {
+    case Decision::Grant: return shell::PermissionState::Granted;
+    case Decision::Deny: return shell::PermissionState::Denied;
+    case Decision::DenyForNow: return shell::PermissionState::DeniedThisTime;
+    case Decision::Ask: break;
   }
+  return std::nullopt;
 }
 
-shell::PermissionKind engine_kind(AskableKind kind) {
-  switch (kind) {
-    case AskableKind::Notifications: return shell::PermissionKind::Notifications;
-    case AskableKind::Geolocation: return shell::PermissionKind::Geolocation;
-    case AskableKind::ClipboardRead: return shell::PermissionKind::ClipboardRead;
-  }
-  return shell::PermissionKind::Other;
+Remembered remembered_for(const Prompts& prompts, const AnswerKey& key) { return remembered(prompts.answers, key); }
+
+// What the engine is told for a question of `key` now: the decision over what is remembered,
+// for the origin on a site page (where it was asked). An origin that is not the site's (a file
+// edited by hand) gets a denial.
+shell::PermissionState state_now(const shell::AppHandle& app, const Prompts& prompts, const AnswerKey& key) {
+  const Request request{key.kind,
+                        {navigation::classify_link(key.origin.address(), prompts.site), true},
+                        remembered_for(prompts, key),
+                        shell::desktop_notifications_available(app)};
+  return state_for(decide(request)).value_or(shell::PermissionState::DeniedThisTime);
 }
 
 void tell_engine(const shell::WebViewRef& webview, const AnswerKey& key, shell::PermissionState state) {
-  if (const url::ParseResult address = url::parse(key.origin))
-    shell::set_permission_state(webview, *address, engine_kind(key.kind), state);
+  shell::set_permission_state(webview, key.origin.address(), key.kind, state);
 }
 
-void remember(const shell::AppHandle& app, Prompts& prompts, const AnswerKey& key, Answer answer) {
-  prompts.answers.insert_or_assign(key, answer);
+void write_answers(const shell::AppHandle& app, Prompts& prompts) {
   if (!prompts.writer) return;
   prompts.writer->offer(prompts.answers);
   // A failed write is tried again with the next answer and at exit; the answers stay meanwhile.
   spawn_blocking(app, [writer = prompts.writer] { (void)writer->flush(); });
 }
 
+Language language_of(const shell::AppHandle& app) { return language_for_tag(shell::preferred_language(app)); }
+
 void show_front(const shell::AppHandle& app, Prompts& prompts);
 
 void answered(const shell::AppHandle& app, const AnswerKey& key, shell::PromptChoice choice) {
   auto prompts = shell::managed<Prompts>(app);
   if (!prompts) return;
-  const shell::WebViewRef webview = prompts->asking;
+  const shell::WebViewRef webview = prompts->webview;
   switch (choice) {
     case shell::PromptChoice::Allow:
-      remember(app, *prompts, key, Answer::Allow);
-      tell_engine(webview, key, shell::PermissionState::Granted);
-      break;
     case shell::PromptChoice::Block:
-      remember(app, *prompts, key, Answer::Block);
-      tell_engine(webview, key, shell::PermissionState::Denied);
+      prompts->answers.insert_or_assign(key, choice == shell::PromptChoice::Allow ? Answer::Allow : Answer::Block);
+      write_answers(app, *prompts);
+      tell_engine(webview, key, state_now(app, *prompts, key));
       break;
     case shell::PromptChoice::NotNow:
       tell_engine(webview, key, shell::PermissionState::DeniedThisTime);
@@ -76,22 +79,24 @@ void answered(const shell::AppHandle& app, const AnswerKey& key, shell::PromptCh
 
 void show_front(const shell::AppHandle& app, Prompts& prompts) {
   const AnswerKey* key = prompts.queue.shown();
-  const auto window = shell::window_of(prompts.asking);
+  const auto window = shell::window_of(prompts.webview);
   if (!key || !window) return;
-  const url::ParseResult address = url::parse(key->origin);
-  if (!address) return;
-  const BarTexts texts = bar_texts(language_for_tag(shell::preferred_language(app)), key->kind, *address);
-  shell::show_prompt_bar(*window, {texts.message, texts.allow, texts.block, texts.not_now},
+  const Language language = language_of(app);
+  const BarTexts texts = bar_texts(language, key->kind, key->origin.address());
+  const std::size_t more = prompts.queue.waiting();
+  shell::show_prompt_bar(*window,
+                         {texts.message, texts.allow, texts.block, texts.not_now,
+                          more ? waiting_text(language, more) : std::string()},
                          [app, key = *key](shell::PromptChoice choice) { answered(app, key, choice); });
 }
 
 }  // namespace
 
-shell::Extension prompts_extension() {
+shell::Extension prompts_extension(url::Url site) {
   shell::Extension ext;
   ext.name = "permission-prompts";
-  ext.setup = [](const shell::AppHandle& app, const config::AppConfig& config) {
-    auto prompts = std::make_shared<Prompts>();
+  ext.setup = [site = std::move(site)](const shell::AppHandle& app, const config::AppConfig& config) {
+    auto prompts = std::make_shared<Prompts>(Prompts{site, {}, {}, {}, {}});
     if (auto folder = config::data_folder(config.identifier)) {
       const auto file = *folder / std::string(kAnswerFileName);
       prompts->answers = load_answers(file);
@@ -103,9 +108,9 @@ shell::Extension prompts_extension() {
   ext.window_created = [](const shell::AppHandle& app, const shell::WindowRef& window) {
     auto prompts = shell::managed<Prompts>(app);
     if (!prompts) return;
-    for (const auto& [key, answer] : prompts->answers)
-      tell_engine(shell::webview_in(window), key,
-                  answer == Answer::Allow ? shell::PermissionState::Granted : shell::PermissionState::Denied);
+    prompts->webview = shell::webview_in(window);
+    for (const auto& entry : prompts->answers)
+      tell_engine(prompts->webview, entry.first, state_now(app, *prompts, entry.first));
   };
   ext.exit = [](const shell::AppHandle& app) {
     if (auto prompts = shell::managed<Prompts>(app); prompts && prompts->writer) (void)prompts->writer->flush();
@@ -113,49 +118,67 @@ shell::Extension prompts_extension() {
   return ext;
 }
 
-decltype(shell::WebViewHandlers::undecided_permission) undecided_permission_handler(shell::AppHandle app,
-                                                                                    url::Url site) {
-  return [app, site = std::move(site)](const shell::WebViewRef& webview, shell::PermissionKind kind,
-                                       const url::Url& requester, const std::optional<url::Url>& top_level) {
+decltype(shell::WebViewHandlers::permission) permission_handler(shell::AppHandle app, url::Url site) {
+  return [app, site = std::move(site)](const shell::WebViewRef& webview, PermissionKind kind,
+                                       const std::optional<url::Url>& requester,
+                                       const std::optional<url::Url>& top_level)
+             -> std::optional<shell::PermissionState> {
     auto prompts = shell::managed<Prompts>(app);
-    const auto kind_asked = askable(kind);
-    const navigation::LinkClass requester_class = navigation::classify_link(requester, site);
-    const bool on_site = top_level && navigation::classify_link(*top_level, site) == navigation::LinkClass::Site;
-    AnswerKey key;
-    key.origin = url::serialize_origin(url::origin(requester));
-    if (kind_asked) key.kind = *kind_asked;
-    const Remembered before = prompts && kind_asked ? remembered(prompts->answers, key) : Remembered::Nothing;
-
-    switch (answer_undecided(kind_asked, requester_class, on_site, before)) {
-      case Outcome::Allow:
-        shell::set_permission_state(webview, requester, kind, shell::PermissionState::Granted);
-        return;
-      case Outcome::Deny:
-        shell::set_permission_state(webview, requester, kind, shell::PermissionState::Denied);
-        return;
-      case Outcome::Ask: break;
-    }
-    if (!prompts) return;
-    switch (prompts->queue.add(key)) {
+    const std::optional<Origin> origin = requester ? Origin::of(*requester) : std::nullopt;
+    Request request{kind, place_of(requester, top_level, site), Remembered::Nothing,
+                    shell::desktop_notifications_available(app)};
+    if (prompts && origin && is_askable(kind)) request.remembered = remembered_for(*prompts, {*origin, kind});
+    const Decision decision = decide(request);
+    if (decision != Decision::Ask) return state_for(decision);
+    // Nobody to ask about (an opaque origin) or nowhere to remember: denied this time.
+    if (!prompts || !origin) return shell::PermissionState::DeniedThisTime;
+    switch (prompts->queue.add({*origin, kind})) {
       case PromptQueue::Added::ShowNow:
-        prompts->asking = webview;
+        prompts->webview = webview;
         show_front(app, *prompts);
-        return;
-      case PromptQueue::Added::Joined:
-      case PromptQueue::Added::Waiting: return;
-      case PromptQueue::Added::Refused:
-        shell::set_permission_state(webview, requester, kind, shell::PermissionState::DeniedThisTime);
-        return;
+        return std::nullopt;
+      case PromptQueue::Added::Waiting:
+        show_front(app, *prompts);  // the bar says how many wait
+        return std::nullopt;
+      case PromptQueue::Added::Joined: return std::nullopt;
+      case PromptQueue::Added::Refused: return shell::PermissionState::DeniedThisTime;
     }
+    return shell::PermissionState::DeniedThisTime;
+  };
+}
+
+decltype(shell::WebViewHandlers::site_permissions) site_permissions_handler(shell::AppHandle app, url::Url site) {
+  return [app, site = std::move(site)](const std::optional<url::Url>& top_level)
+             -> std::optional<shell::SitePermissions> {
+    auto prompts = shell::managed<Prompts>(app);
+    const std::optional<Origin> origin = top_level ? Origin::of(*top_level) : std::nullopt;
+    if (!prompts || !origin || !place_of(top_level, top_level, site).on_site) return std::nullopt;
+    const Language language = language_of(app);
+    shell::SitePermissions menu{site_permissions_title(language), no_site_permissions(language), {}};
+    for (const auto& [key, answer] : prompts->answers) {
+      if (key.origin != *origin) continue;
+      menu.entries.push_back({reset_entry(language, key.kind, answer == Answer::Allow), [app, key = key] {
+                                auto prompts = shell::managed<Prompts>(app);
+                                if (!prompts || !prompts->answers.erase(key)) return;
+                                write_answers(app, *prompts);
+                                // Forgotten: the page sees "default" again and its next request asks.
+                                tell_engine(prompts->webview, key, shell::PermissionState::DeniedThisTime);
+                              }});
+    }
+    return menu;
   };
 }
 
 shell::NotificationSettings notification_settings(
     std::function<void(const shell::AppHandle&, const std::string& activation_token)> bring_forward) {
-  return {[](const shell::AppHandle& app) {
-            return notification_action_label(language_for_tag(shell::preferred_language(app)));
-          },
-          std::move(bring_forward)};
+  return {[](const shell::AppHandle& app) { return notification_action_label(language_of(app)); },
+          std::move(bring_forward), [](const shell::AppHandle& app) {
+            auto prompts = shell::managed<Prompts>(app);
+            if (!prompts) return;
+            for (const auto& entry : prompts->answers)
+              if (entry.first.kind == PermissionKind::Notifications)
+                tell_engine(prompts->webview, entry.first, state_now(app, *prompts, entry.first));
+          }};
 }
 
 }  // namespace oru::permissions

@@ -19,6 +19,7 @@ std::vector<MenuItem> context_menu_items(const MenuContext& c) {
   }
   if (items.empty()) {
     items = {{MenuEntry::Back, c.can_go_back}, {MenuEntry::Forward, c.can_go_forward}, {MenuEntry::Reload}};
+    if (c.site_page) group({{MenuEntry::SitePermissions}});
   }
   return items;
 }

@@ -19,6 +19,7 @@ struct MenuContext {
   bool can_copy = false;
   bool can_paste = false;
   bool can_select_all = false;
+  bool site_page = false;  // the window shows a page of the site, whose permissions can be reset
 };
 
 enum class MenuEntry {
@@ -35,6 +36,7 @@ enum class MenuEntry {
   Copy,
   Paste,
   SelectAll,
+  SitePermissions,  // a submenu: the site's remembered answers, each to reset
   Separator,
 };
 
@@ -45,8 +47,8 @@ struct MenuItem {
 };
 
 // Groups in this order, separated: the link's, the image's, the editing entries (an editable
-// field) or Copy (a selection elsewhere); the page's own (Back, Forward, Reload) only when the
-// pointer is on none of these, as in a browser.
+// field) or Copy (a selection elsewhere); the page's own (Back, Forward, Reload, and on a site
+// page its permissions) only when the pointer is on none of these, as in a browser.
 std::vector<MenuItem> context_menu_items(const MenuContext& context);
 
 }  // namespace oru::window_behaviour

@@ -24,6 +24,8 @@ constexpr std::array kBindings{
     KeyBinding{{Key::P, kCtrl}, BrowserAction::Print},
     KeyBinding{{Key::F11, kNone}, BrowserAction::ToggleFullScreen},
     KeyBinding{{Key::Escape, kNone}, BrowserAction::LeavePageFullScreen},
+    KeyBinding{{Key::F6, kNone}, BrowserAction::NextPane},
+    KeyBinding{{Key::F6, kShift}, BrowserAction::PreviousPane},
 };
 
 }  // namespace

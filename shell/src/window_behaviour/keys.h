@@ -9,7 +9,7 @@ namespace oru::window_behaviour {
 // The keys the rule knows: those that carry an action, and those that carry one in browsers
 // but none here (F12, I, J, C and U: the developer tools and the page source). Every other key
 // belongs to the page.
-enum class Key { F5, F11, F12, Escape, Left, Right, C, I, J, P, R, U };
+enum class Key { F5, F6, F11, F12, Escape, Left, Right, C, I, J, P, R, U };
 
 struct Modifiers {
   bool ctrl = false;
@@ -31,7 +31,9 @@ enum class BrowserAction {
   Forward,
   Print,
   ToggleFullScreen,    // the user's own full screen (F11)
-  LeavePageFullScreen  // ends a page's full screen; the key is the page's otherwise
+  LeavePageFullScreen,  // ends a page's full screen; the key is the page's otherwise
+  NextPane,             // the focus to the next of the page, the permission bar and the download strip (panes.h)
+  PreviousPane,
 };
 
 struct KeyBinding {

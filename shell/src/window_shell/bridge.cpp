@@ -9,6 +9,7 @@
 #include <QWebEngineScriptCollection>
 #include <nlohmann/json.hpp>
 
+#include "navigation/classify.h"
 #include "navigation/local_origin.h"
 #include "window_shell/internal.h"
 

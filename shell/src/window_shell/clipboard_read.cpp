@@ -111,6 +111,13 @@ ClipboardReads::ClipboardReads(ShellPage* page) : QObject(page), page_(page), qu
   page->scripts().insert(top_level_document_script(QStringLiteral("ludora-clipboard-asker"), kClipboardWorld,
                                                    events + QString::fromUtf8(kAsker).arg(question_mark_)));
   connect(page, &QWebEnginePage::loadingChanged, this, &ClipboardReads::loading_changed);
+  // A document of an origin with a grant reads without asking, and permissions.query says so.
+  connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& address) { allow_paste_for(address); });
+}
+
+void ClipboardReads::allow_paste_for(const QUrl& address) {
+  const auto parsed = parse_engine_url(address);
+  allow_paste(parsed && granted_.contains(url::serialize_origin(url::origin(*parsed))));
 }
 
 bool ClipboardReads::take_question(const QString& message) {
@@ -136,7 +143,12 @@ bool ClipboardReads::take_question(const QString& message) {
 }
 
 void ClipboardReads::settle(const std::string& origin, PermissionState state) {
-  if (state == PermissionState::Denied) allow_paste(false);
+  if (state == PermissionState::Granted) {
+    granted_.insert(origin);
+  } else {
+    granted_.erase(origin);
+    allow_paste(false);
+  }
   const auto found = waiting_.find(origin);
   if (found == waiting_.end()) return;
   const std::set<QString> documents = std::move(found->second);
@@ -153,7 +165,7 @@ void ClipboardReads::loading_changed(const QWebEngineLoadingInfo& info) {
     return;
   }
   loading_ = info.url();
-  allow_paste(false);
+  allow_paste_for(info.url());
   // The reads of the page that is going away are refused, as a closed bar refuses them.
   std::set<QString> documents;
   for (auto& [origin, asking] : waiting_) documents.merge(asking);

@@ -27,12 +27,22 @@ QWebEnginePage::WebAction web_action(MenuEntry entry) {
     case MenuEntry::Copy: return QWebEnginePage::Copy;
     case MenuEntry::Paste: return QWebEnginePage::Paste;
     case MenuEntry::SelectAll: return QWebEnginePage::SelectAll;
+    case MenuEntry::SitePermissions:
     case MenuEntry::Separator: break;
   }
   return QWebEnginePage::NoWebAction;
 }
 
-window_behaviour::MenuContext context_of(const QWebEngineContextMenuRequest& request, QWebEnginePage& page) {
+// The site's remembered answers, an entry each that resets it.
+void add_site_permissions(QMenu* menu, const SitePermissions& permissions) {
+  QMenu* sub = menu->addMenu(QString::fromStdString(permissions.title));
+  if (permissions.entries.empty()) sub->addAction(QString::fromStdString(permissions.none))->setEnabled(false);
+  for (const SitePermissions::Entry& entry : permissions.entries)
+    QObject::connect(sub->addAction(QString::fromStdString(entry.label)), &QAction::triggered, menu, entry.reset);
+}
+
+window_behaviour::MenuContext context_of(const QWebEngineContextMenuRequest& request, ShellPage& page,
+                                         const std::optional<SitePermissions>& permissions) {
   using Flag = QWebEngineContextMenuRequest::EditFlag;
   const auto flags = request.editFlags();
   return {
@@ -48,6 +58,7 @@ window_behaviour::MenuContext context_of(const QWebEngineContextMenuRequest& req
       .can_copy = flags.testFlag(Flag::CanCopy),
       .can_paste = flags.testFlag(Flag::CanPaste),
       .can_select_all = flags.testFlag(Flag::CanSelectAll),
+      .site_page = permissions.has_value(),
   };
 }
 
@@ -61,9 +72,17 @@ void install_context_menu(ShellWindow* window) {
     if (!request) return;
     auto* menu = new QMenu(view);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const window_behaviour::MenuItem& item : window_behaviour::context_menu_items(context_of(*request, *window->page()))) {
+    ShellPage* page = window->page();
+    std::optional<SitePermissions> permissions;
+    if (page->handlers().site_permissions)
+      permissions = page->handlers().site_permissions(parse_engine_url(page->top_level_address()));
+    for (const window_behaviour::MenuItem& item : window_behaviour::context_menu_items(context_of(*request, *page, permissions))) {
       if (item.entry == MenuEntry::Separator) {
         menu->addSeparator();
+        continue;
+      }
+      if (item.entry == MenuEntry::SitePermissions) {
+        add_site_permissions(menu, *permissions);
         continue;
       }
       // An action of the menu's own, named as the engine names the entry: the page's actions

@@ -6,10 +6,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
-#include <QFrame>
-#include <QLabel>
-#include <QPushButton>
-#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
@@ -22,6 +18,7 @@
 #include "window_behaviour/full_screen.h"
 #include "window_behaviour/keys.h"
 #include "window_behaviour/painting.h"
+#include "window_shell/prompt_bar.h"
 #include "window_shell/shell.h"
 
 class QApplication;
@@ -34,7 +31,6 @@ class QWebEngineProfile;
 namespace oru::shell {
 
 class ShellWindow;
-class PromptBarWidget;
 class DesktopNotifications;
 
 struct WindowSlot {
@@ -82,9 +78,6 @@ struct AppState {
   QWebEngineProfile* profile = nullptr;
   SchemeHandler* scheme_handler = nullptr;
   DesktopNotifications* notifications = nullptr;  // owned by the profile
-  // What the program wants the engine to say about notifications, per origin (ASCII
-  // serialisation): applied again when the desktop's notification service comes or goes.
-  std::map<std::string, std::pair<QUrl, PermissionState>> notification_states;
 };
 
 // One window's page: reports what the engine asks and commits to the program's handlers and
@@ -148,18 +141,20 @@ class ClipboardReads : public QObject {
   // A console message of the page: true when it was the clipboard script's question.
   bool take_question(const QString& message);
   // The program's answer for `origin` (ASCII serialisation): settles the reads of that origin
-  // that wait for one.
+  // that wait for one, and is kept for the origin's later documents.
   void settle(const std::string& origin, PermissionState state);
 
  private:
   void loading_changed(const QWebEngineLoadingInfo& info);
   void allow_paste(bool allowed);
+  void allow_paste_for(const QUrl& address);
   void answer(const std::set<QString>& documents, bool allowed);
 
   ShellPage* page_;
   const QString question_mark_;  // begins every question; known to the program's isolated world only
   std::map<std::string, std::set<QString>> waiting_;  // the asking documents by origin
   std::optional<QUrl> loading_;  // the address of a top-level load in progress
+  std::set<std::string> granted_;  // the origins the program granted reading, as the engine keeps its grants
 };
 
 // window.open of the top-level document (window_open.cpp): the engine is left to refuse what
@@ -263,6 +258,8 @@ class ShellWindow : public QWidget {
 // The browser keys and the mouse's history buttons (window_behaviour's rule) of a window.
 void install_browser_keys(ShellWindow* window);
 void perform_browser_action(ShellWindow* window, window_behaviour::BrowserAction action);
+// F6 and Shift+F6: the focus to the next (previous) of the page, the bar and the strip.
+void focus_next_pane(ShellWindow* window, bool backward);
 
 // Hands the engine's input widget to `filter`, also after the engine replaced it (a new
 // renderer brings a new one).
@@ -292,39 +289,12 @@ void hold_error_documents(QWebEnginePage* page);
 // Carries out the downloads of one window's page and adds its download strip to the layout.
 void attach_downloads(ShellWindow* window, QBoxLayout* layout);
 
-// The bar of a permission prompt: above the page, never with the keyboard focus.
-class PromptBarWidget : public QFrame {
- public:
-  explicit PromptBarWidget(QWidget* parent);
-  // Shows the question; a question shown before is dropped without an answer.
-  void ask(const PromptBar& bar, std::function<void(PromptChoice)> chosen);
-  // The page went away: the question shown, if any, is answered PageGone.
-  void page_gone();
-
- private:
-  void answer(PromptChoice choice);
-
-  QLabel* message_;
-  QPushButton* allow_;
-  QPushButton* block_;
-  QToolButton* close_;
-  std::function<void(PromptChoice)> chosen_;
-};
-
 // Tells the engine `state` for `origin` and `feature` in the profile of `page`.
 void apply_permission_state(QWebEnginePage* page, const QUrl& origin, QWebEnginePage::Feature feature,
                             PermissionState state);
 
 // Delivers the pages' notifications of `profile` to the desktop (the builder's settings).
 void install_notifications(const AppHandle& app, QWebEngineProfile* profile);
-
-// Whether the desktop can show notifications now: its notification service has answered (Linux),
-// or it has a notification area (Windows).
-bool desktop_notifications_available(const AppState& state);
-
-// What the engine is told for a notification permission: a grant waits while the desktop cannot
-// show notifications, so that the page's notifications get the standard error event.
-void apply_notification_states(AppState& state);
 
 // Connects the page-to-shell bridge of one window's page.
 void attach_bridge(const AppHandle& app, ShellWindow* window);

@@ -1,8 +1,10 @@
 // The browser keys of a window and the mouse's history buttons, as the window-behaviour rule
 // binds them.
+#include <QApplication>
 #include <QMouseEvent>
 #include <QShortcut>
 
+#include "window_behaviour/panes.h"
 #include "window_shell/internal.h"
 
 namespace oru::shell {
@@ -15,6 +17,7 @@ using window_behaviour::Key;
 Qt::Key qt_key(Key key) {
   switch (key) {
     case Key::F5: return Qt::Key_F5;
+    case Key::F6: return Qt::Key_F6;
     case Key::F11: return Qt::Key_F11;
     case Key::F12: return Qt::Key_F12;
     case Key::Escape: return Qt::Key_Escape;
@@ -88,6 +91,37 @@ void perform_browser_action(ShellWindow* window, BrowserAction action) {
     case BrowserAction::LeavePageFullScreen:
       window->full_screen()->apply(window_behaviour::FullScreenCause::EscapePressed);
       break;
+    case BrowserAction::NextPane:
+    case BrowserAction::PreviousPane:
+      focus_next_pane(window, action == BrowserAction::PreviousPane);
+      break;
+  }
+}
+
+void focus_next_pane(ShellWindow* window, bool backward) {
+  using window_behaviour::Pane;
+  PromptBarWidget* bar = window->prompt_bar();
+  // The download strip is the window's widget of that name (downloads.cpp).
+  QWidget* strip = window->findChild<QWidget*>(QStringLiteral("downloads"));
+  const QWidget* focused = QApplication::focusWidget();
+  const auto within = [focused](const QWidget* pane) { return pane && focused && (pane == focused || pane->isAncestorOf(focused)); };
+  const Pane from = bar->has_focus_within() ? Pane::PromptBar : within(strip) ? Pane::DownloadStrip : Pane::Page;
+  const window_behaviour::PanesShown shown{bar->isVisible(), strip && strip->isVisible()};
+  switch (window_behaviour::next_pane(from, shown, backward)) {
+    case Pane::Page: window->view()->setFocus(Qt::OtherFocusReason); break;
+    case Pane::PromptBar: bar->take_focus(); break;
+    case Pane::DownloadStrip: {
+      // Its first control that takes the focus from the keyboard, or the strip itself.
+      QWidget* target = strip;
+      for (QWidget* w = strip->nextInFocusChain(); w && w != strip; w = w->nextInFocusChain()) {
+        if (strip->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+          target = w;
+          break;
+        }
+      }
+      target->setFocus(Qt::TabFocusReason);
+      break;
+    }
   }
 }
 

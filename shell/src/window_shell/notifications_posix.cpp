@@ -69,7 +69,8 @@ class DesktopNotifications : public QObject {
     const notifications::Service before = book_.service();
     for (const notifications::Effect& effect : book_.apply(event)) std::visit([this](const auto& e) { carry_out(e); }, effect);
     if (book_.service() != before)
-      if (const auto state = app_.lock()) apply_notification_states(*state);
+      if (const auto state = app_.lock(); state && state->builder.notifications->availability_changed)
+        state->builder.notifications->availability_changed(handle_of(state));
   }
 
   QWebEngineNotification* page_of(notifications::Serial serial) const {
@@ -134,7 +135,8 @@ void install_notifications(const AppHandle& app, QWebEngineProfile* profile) {
   });
 }
 
-bool desktop_notifications_available(const AppState& state) {
+bool desktop_notifications_available(const AppHandle& app) {
+  const AppState& state = *app.state;
   // Before the service has first answered, a grant would only swallow the page's notifications.
   return state.notifications && state.notifications->service() == notifications::Service::Available;
 }

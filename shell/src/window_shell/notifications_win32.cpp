@@ -54,6 +54,6 @@ void install_notifications(const AppHandle& app, QWebEngineProfile* profile) {
   });
 }
 
-bool desktop_notifications_available(const AppState&) { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool desktop_notifications_available(const AppHandle&) { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 }  // namespace oru::shell

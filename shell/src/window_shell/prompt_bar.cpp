@@ -1,68 +1,190 @@
-// The permission prompt's bar: a strip above the page with the question and three answers.
-// Nothing in it takes the keyboard focus, so a game keeps its keys while the bar is shown.
-#include <QHBoxLayout>
+// The permission prompt's bar: the question, how many more wait, and three answers, over the
+// top of the page. It never takes the keyboard focus by itself, so a game keeps its keys while
+// the bar is shown; F6 brings the focus to it (window_behaviour's panes), and its keys are
+// window_behaviour::bar_key's.
+#include "window_shell/prompt_bar.h"
 
-#include "window_shell/internal.h"
+#include <QApplication>
+#include <QHBoxLayout>
+#include <algorithm>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "window_behaviour/panes.h"
 
 namespace oru::shell {
 
 namespace {
-// The splash page's colours: background, text and accent.
+// The splash page's colours: background, text and accent. The answers keep their colours while
+// they wait to take input, with dimmed words; the focused one has a ring.
 constexpr const char* kBarStyle = R"(
   QFrame#promptBar { background: #24242c; border-bottom: 1px solid #30303a; }
   QLabel { color: #fefefe; font-size: 14px; }
-  QPushButton { color: #fefefe; border: none; border-radius: 6px; padding: 6px 16px; font-size: 14px; }
+  QLabel#waiting { color: #9ca3af; }
+  QPushButton { color: #fefefe; border: 2px solid transparent; border-radius: 6px; padding: 4px 14px; font-size: 14px; }
+  QPushButton:disabled, QToolButton:disabled { color: #8a8a96; }
+  QPushButton:focus, QToolButton:focus { border-color: #fefefe; }
   QPushButton#allow { background: #5f4cfe; }
   QPushButton#block { background: #3a3a44; }
-  QToolButton { color: #9ca3af; border: none; font-size: 18px; padding: 0 8px; }
+  QToolButton { color: #9ca3af; border: 2px solid transparent; border-radius: 6px; font-size: 18px; padding: 0 6px; }
 )";
+
+// As browsers hold a new prompt's buttons: long enough that a click or key aimed at the page
+// before the bar showed lands nowhere.
+constexpr int kArmingMs = 500;
+
+window_behaviour::BarKey bar_key_of(const QKeyEvent& event) {
+  using window_behaviour::BarKey;
+  switch (event.key()) {
+    case Qt::Key_Tab: return event.modifiers() & Qt::ShiftModifier ? BarKey::BackTab : BarKey::Tab;
+    case Qt::Key_Backtab: return BarKey::BackTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return BarKey::Enter;
+    case Qt::Key_Space: return BarKey::Space;
+    case Qt::Key_Escape: return BarKey::Escape;
+    default: return BarKey::Other;
+  }
+}
+
+constexpr PromptChoice kChoices[] = {PromptChoice::Allow, PromptChoice::Block, PromptChoice::NotNow};
 }  // namespace
 
-PromptBarWidget::PromptBarWidget(QWidget* parent) : QFrame(parent) {
+PromptBarWidget::PromptBarWidget(QWidget* parent, QWidget* page_area) : QFrame(parent), page_area_(page_area) {
   setObjectName("promptBar");
   setStyleSheet(kBarStyle);
   setFocusPolicy(Qt::NoFocus);
   message_ = new QLabel(this);
   message_->setTextFormat(Qt::PlainText);  // the origin is the page's text, never markup
   message_->setWordWrap(true);
-  allow_ = new QPushButton(this);
-  allow_->setObjectName("allow");
-  block_ = new QPushButton(this);
-  block_->setObjectName("block");
-  close_ = new QToolButton(this);
-  close_->setText(QString::fromUtf8("×"));
-  for (QWidget* w : std::initializer_list<QWidget*>{message_, allow_, block_, close_}) w->setFocusPolicy(Qt::NoFocus);
+  waiting_ = new QLabel(this);
+  waiting_->setObjectName("waiting");
+  waiting_->setTextFormat(Qt::PlainText);
+  auto* allow = new QPushButton(this);
+  allow->setObjectName("allow");
+  auto* block = new QPushButton(this);
+  block->setObjectName("block");
+  auto* close = new QToolButton(this);
+  close->setText(QString::fromUtf8("×"));
+  answers_ = {allow, block, close};
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 8, 8, 8);
   row->setSpacing(8);
   row->addWidget(message_, 1);
-  row->addWidget(allow_);
-  row->addWidget(block_);
-  row->addWidget(close_);
-  connect(allow_, &QPushButton::clicked, this, [this] { answer(PromptChoice::Allow); });
-  connect(block_, &QPushButton::clicked, this, [this] { answer(PromptChoice::Block); });
-  connect(close_, &QToolButton::clicked, this, [this] { answer(PromptChoice::NotNow); });
+  row->addWidget(waiting_);
+  for (std::size_t i = 0; i < answers_.size(); ++i) {
+    QAbstractButton* button = answers_[i];
+    // Reached by the keyboard only (F6, then Tab): a click leaves the focus in the page.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->installEventFilter(this);
+    row->addWidget(button);
+    connect(button, &QAbstractButton::clicked, this, [this, i] { answer(kChoices[i]); });
+  }
+  arming_.setSingleShot(true);
+  arming_.setInterval(kArmingMs);
+  connect(&arming_, &QTimer::timeout, this, &PromptBarWidget::arm);
+  page_area_->installEventFilter(this);
+  installEventFilter(this);
   hide();
 }
 
 void PromptBarWidget::ask(const PromptBar& bar, std::function<void(PromptChoice)> chosen) {
-  message_->setText(QString::fromStdString(bar.message));
-  allow_->setText(QString::fromStdString(bar.allow));
-  block_->setText(QString::fromStdString(bar.block));
-  close_->setToolTip(QString::fromStdString(bar.not_now));
-  close_->setAccessibleName(QString::fromStdString(bar.not_now));
+  waiting_->setText(QString::fromStdString(bar.waiting));
+  waiting_->setVisible(!bar.waiting.empty());
+  answers_[0]->setText(QString::fromStdString(bar.allow));
+  answers_[1]->setText(QString::fromStdString(bar.block));
+  answers_[2]->setToolTip(QString::fromStdString(bar.not_now));
+  answers_[2]->setAccessibleName(QString::fromStdString(bar.not_now));
+  // The same question again with a new count of those waiting keeps its answers as they are.
+  const QString message = QString::fromStdString(bar.message);
+  const bool same_question = isVisible() && chosen_ && message_->text() == message;
+  message_->setText(message);
   chosen_ = std::move(chosen);
+  follow_page_area();
+  if (same_question) return;
+  const bool had_focus = has_focus_within();
+  for (QAbstractButton* button : answers_) button->setEnabled(false);
+  if (had_focus) setFocus(Qt::OtherFocusReason);
   show();
+  raise();
+  arming_.start();
+}
+
+void PromptBarWidget::arm() {
+  const bool bar_had_focus = hasFocus();
+  for (QAbstractButton* button : answers_) button->setEnabled(true);
+  if (bar_had_focus) answers_[0]->setFocus(Qt::TabFocusReason);
+}
+
+void PromptBarWidget::take_focus() {
+  if (answers_[0]->isEnabled())
+    answers_[0]->setFocus(Qt::TabFocusReason);
+  else
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool PromptBarWidget::has_focus_within() const {
+  const QWidget* focused = QApplication::focusWidget();
+  return focused && (focused == this || isAncestorOf(focused));
 }
 
 void PromptBarWidget::page_gone() {
   if (chosen_) answer(PromptChoice::PageGone);
 }
 
+void PromptBarWidget::give_focus_to_page() {
+  if (has_focus_within()) page_area_->setFocus(Qt::OtherFocusReason);
+}
+
 void PromptBarWidget::answer(PromptChoice choice) {
+  arming_.stop();
+  give_focus_to_page();
   hide();
   // The answer may show the next question at once: take this one's callback first.
   if (auto chosen = std::exchange(chosen_, nullptr)) chosen(choice);
+}
+
+bool PromptBarWidget::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == page_area_) {
+    if (type == QEvent::Resize || type == QEvent::Move) follow_page_area();
+    return QFrame::eventFilter(watched, event);
+  }
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+    return QFrame::eventFilter(watched, event);
+  const auto& key = static_cast<const QKeyEvent&>(*event);
+  using window_behaviour::BarKey;
+  using Kind = window_behaviour::BarKeyAction::Kind;
+  // The bar itself has the focus while its answers wait to take input: no answer has it.
+  const auto found = std::find(answers_.begin(), answers_.end(), watched);
+  const auto action = found == answers_.end()
+                          ? window_behaviour::bar_key(bar_key_of(key), 0, 0)
+                          : window_behaviour::bar_key(bar_key_of(key), static_cast<int>(found - answers_.begin()),
+                                                      static_cast<int>(answers_.size()));
+  const BarKey pressed = bar_key_of(key);
+  const bool bars_key = action.kind != Kind::PassOn || pressed == BarKey::Tab || pressed == BarKey::BackTab;
+  if (!bars_key) return QFrame::eventFilter(watched, event);
+  // Claimed before any shortcut of the window sees it (Escape, Enter), and never the page's.
+  if (type == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
+  // Space answers when it is let go, as a button does, so its release is not the page's either.
+  if ((type == QEvent::KeyRelease) != (pressed == BarKey::Space)) return true;
+  switch (action.kind) {
+    case Kind::Focus: answers_[static_cast<std::size_t>(action.answer)]->setFocus(Qt::TabFocusReason); break;
+    case Kind::Choose: answer(kChoices[action.answer]); break;
+    case Kind::NotNow: answer(PromptChoice::NotNow); break;
+    case Kind::PassOn: break;
+  }
+  return true;
+}
+
+void PromptBarWidget::follow_page_area() {
+  const QRect area = page_area_->geometry();
+  const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(area.width()) : sizeHint().height();
+  setGeometry(area.x(), area.y(), area.width(), height);
 }
 
 }  // namespace oru::shell

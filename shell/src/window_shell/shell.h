@@ -13,7 +13,7 @@
 
 #include "config/config.h"
 #include "navigation/decision.h"
-#include "navigation/permission.h"
+#include "permissions/kind.h"
 #include "result/result.h"
 #include "url/url.h"
 
@@ -106,7 +106,13 @@ struct NotificationSettings {
   // A person clicked a notification, with the activation token the service gave for the click
   // (empty when it gave none); the page's click event follows.
   std::function<void(const AppHandle&, const std::string& activation_token)> clicked;
+  // The desktop's notification service came or went (desktop_notifications_available changed).
+  std::function<void(const AppHandle&)> availability_changed;
 };
+
+// Whether the desktop can show notifications now: its notification service has answered (Linux),
+// or it has a notification area (Windows). The one source of it for the permission decision.
+bool desktop_notifications_available(const AppHandle& app);
 
 // Answers that the local documents of a window get as data when the window is made, in place of
 // a round trip through the bridge: a JSON object of command name → {"value", "validUntil"
@@ -129,8 +135,26 @@ struct ProcessInfo {
 
 // --- Web-view handlers of one window -------------------------------------------------
 
-using navigation::PermissionAnswer;
-using navigation::PermissionKind;
+// The site's remembered answers as the context menu lists them: a submenu titled `title`, an
+// entry per answer that resets it, or `none` when there is nothing to reset.
+struct SitePermissions {
+  struct Entry {
+    std::string label;
+    std::function<void()> reset;
+  };
+  std::string title;
+  std::string none;
+  std::vector<Entry> entries;
+};
+
+using permissions::PermissionKind;
+
+// What the engine tells pages about one origin's permission, until the process ends. Setting
+// it settles every request of that origin and kind that waits for an answer. DeniedThisTime
+// denies those and leaves the next request to be decided again. A clipboard read is the
+// exception: the state settles the waiting reads alone, and each new document's first refused
+// read is decided again.
+enum class PermissionState { Granted, Denied, DeniedThisTime };
 
 // The program's part in what a web view does. The window shell reports what the engine
 // says and carries out the answers; the decisions themselves are the program's.
@@ -141,20 +165,18 @@ struct WebViewHandlers {
   std::function<void(const url::Url&)> open_in_browser;
   std::function<void(const url::Url&)> open_in_main_window;
   std::function<void(const WebViewRef&, const std::string&)> title_changed;
-  // A device permission asked for by a frame of origin `requester` while the top-level frame
-  // shows `top_level` (none where the engine's address does not parse).
-  std::function<PermissionAnswer(PermissionKind kind, const std::optional<url::Url>& requester,
-                                 const std::optional<url::Url>& top_level)>
+  // A permission asked for by a frame of origin `requester` while the top-level frame shows
+  // `top_level` (none where the engine's address does not parse): the state the engine is told
+  // at once, or none where the program asks the person and answers with set_permission_state.
+  std::function<std::optional<PermissionState>(const WebViewRef&, PermissionKind kind,
+                                               const std::optional<url::Url>& requester,
+                                               const std::optional<url::Url>& top_level)>
       permission;
   // Shows a folder (a UTF-8 path) in the desktop's file manager: the download strip's action.
   std::function<void(const std::string&)> open_folder;
-  // A request that `permission` left without a decision, from a frame of origin `requester`
-  // while the top-level frame shows `top_level`. The program answers it with
-  // set_permission_state, at once or later. Optional: without it, or when the requester's
-  // address does not parse, the shell denies the request.
-  std::function<void(const WebViewRef&, PermissionKind, const url::Url& requester,
-                     const std::optional<url::Url>& top_level)>
-      undecided_permission;
+  // What the page's context menu offers about the permissions of the page shown (`top_level`):
+  // none where the page is not the site's. Optional.
+  std::function<std::optional<SitePermissions>(const std::optional<url::Url>& top_level)> site_permissions;
 };
 
 struct WindowBuilder {
@@ -165,12 +187,6 @@ struct WindowBuilder {
 
 // --- Permission prompts (UI thread) ---------------------------------------------------
 
-// What the engine tells pages about one origin's permission, until the process ends. Setting
-// it settles every request of that origin and kind that waits for an answer. DeniedThisTime
-// denies those and leaves the next request to be asked again. A clipboard read is the
-// exception: the state settles the waiting reads alone, and each new document's first refused
-// read is asked about again (the program answers at once from what it remembers).
-enum class PermissionState { Granted, Denied, DeniedThisTime };
 bool set_permission_state(const WebViewRef& webview, const url::Url& origin, PermissionKind kind,
                           PermissionState state);
 
@@ -179,6 +195,7 @@ struct PromptBar {
   std::string allow;
   std::string block;
   std::string not_now;  // the close button's name
+  std::string waiting;  // how many more questions wait after this one; empty when none
 };
 enum class PromptChoice {
   Allow,
@@ -186,8 +203,9 @@ enum class PromptChoice {
   NotNow,    // the bar was closed
   PageGone,  // the page went away (a navigation of the top-level frame)
 };
-// Shows `bar` inside the window, above the page, without taking the keyboard focus from the
-// page; replaces a bar already shown, whose `chosen` is not called. `chosen` runs once.
+// Shows `bar` inside the window, over the top of the page (which neither moves nor resizes),
+// without taking the keyboard focus from the page (F6 gives it to the bar); replaces a bar
+// already shown, whose `chosen` is not called. `chosen` runs once.
 bool show_prompt_bar(const WindowRef& window, PromptBar bar, std::function<void(PromptChoice)> chosen);
 
 // The web view's preferred language tag (the language that pages see first).

@@ -248,22 +248,14 @@ bool ShellPage::carry_out(const navigation::Action& action) {
 std::optional<PermissionState> ShellPage::decide_permission(PermissionKind kind,
                                                           const std::optional<url::Url>& requester,
                                                           const std::optional<url::Url>& top_level) {
-  const PermissionAnswer answer = handlers_->permission(kind, requester, top_level);
-  if (answer == PermissionAnswer::NoDecision && handlers_->undecided_permission && requester) {
-    handlers_->undecided_permission(webview_, kind, *requester, top_level);
-    return std::nullopt;
-  }
-  // "No decision" would leave the engine's default, but this engine has none: a request left
-  // unanswered stays pending for good. Without the program's asking, it is a denial.
-  return answer == PermissionAnswer::Allow ? PermissionState::Granted : PermissionState::Denied;
+  return handlers_->permission(webview_, kind, requester, top_level);
 }
 
 void ShellPage::answer_permission(const QUrl& requester, Feature feature) {
+  // This engine has no prompt of its own: a request left without an answer stays pending for good.
   const auto state =
       decide_permission(kind_of(feature), parse_engine_url(requester), parse_engine_url(top_level_address_));
-  if (state)
-    setFeaturePermission(requester, feature,
-                         *state == PermissionState::Granted ? PermissionGrantedByUser : PermissionDeniedByUser);
+  if (state) apply_permission_state(this, requester, feature, *state);
 }
 
 void ShellPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) {
@@ -305,8 +297,6 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  prompt_bar_ = new PromptBarWidget(this);
-  layout->addWidget(prompt_bar_);
   view_ = new QWebEngineView(this);
   page_ = new ShellPage(shared_profile(app, e), WebViewRef{slot},
                         std::make_shared<const WebViewHandlers>(std::move(builder.handlers)), view_);
@@ -319,6 +309,7 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   view_->setPage(page_);
   // The page takes whatever the bar and the strip leave; they keep the height they need.
   layout->addWidget(view_, 1);
+  prompt_bar_ = new PromptBarWidget(this, view_);
   setAcceptDrops(e.drag_drop_enabled);
   view_->setAcceptDrops(e.drag_drop_enabled);
 
@@ -510,20 +501,6 @@ void apply_permission_state(QWebEnginePage* page, const QUrl& origin, QWebEngine
   }
 }
 
-void apply_notification_states(AppState& state) {
-  QWebEnginePage* page = nullptr;
-  for (const auto& slot : state.windows)
-    if (slot->window) page = slot->window->page();
-  if (!page) return;
-  const bool can_show = desktop_notifications_available(state);
-  for (const auto& [origin, wanted] : state.notification_states) {
-    const auto& [address, permission] = wanted;
-    const PermissionState told =
-        !can_show && permission == PermissionState::Granted ? PermissionState::DeniedThisTime : permission;
-    apply_permission_state(page, address, QWebEnginePage::Notifications, told);
-  }
-}
-
 bool set_permission_state(const WebViewRef& webview, const url::Url& origin, PermissionKind kind,
                           PermissionState state) {
   ShellWindow* win = live(webview.slot);
@@ -534,21 +511,7 @@ bool set_permission_state(const WebViewRef& webview, const url::Url& origin, Per
   }
   const auto feature = feature_of(kind);
   if (!feature) return false;
-  const QUrl address(QString::fromStdString(url::href(origin)));
-  if (kind != PermissionKind::Notifications) {
-    apply_permission_state(win->page(), address, *feature, state);
-    return true;
-  }
-  const std::shared_ptr<AppState> app = win->app_state();
-  if (!app) return false;
-  const std::string key = url::serialize_origin(url::origin(origin));
-  if (state == PermissionState::DeniedThisTime) {
-    app->notification_states.erase(key);
-    apply_permission_state(win->page(), address, *feature, state);
-  } else {
-    app->notification_states[key] = {address, state};
-    apply_notification_states(*app);
-  }
+  apply_permission_state(win->page(), QUrl(QString::fromStdString(url::href(origin))), *feature, state);
   return true;
 }
 

@@ -596,12 +596,12 @@ async function stopApp(app, signal = 'SIGTERM') {
 }
 
 // A real mouse click (XTEST) in the middle of the element that `selector` finds in `page` (a
-// puppeteer page of the window `id`, at a device pixel ratio of 1), once the window has the focus
-// and the page has painted. Buttons: 1 left, 3 right, 8 back, 9 forward.
+// puppeteer page of the window `id`, whose page fills the window from its top-left corner), once
+// the window has the focus and the page has painted. Buttons: 1 left, 3 right, 8 back, 9 forward.
 async function realClick(display, id, page, selector, button = 1) {
   const at = await page.evaluate((s) => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
     const r = document.querySelector(s).getBoundingClientRect();
-    resolve([Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]);
+    resolve([Math.round((r.x + r.width / 2) * devicePixelRatio), Math.round((r.y + r.height / 2) * devicePixelRatio)]);
   }))), selector);
   x(display, 'xdotool', ['windowactivate', '--sync', id]);
   x(display, 'xdotool', ['mousemove', '--window', id, String(at[0]), String(at[1]), 'click', String(button)]);

@@ -4,10 +4,13 @@
 #include <thread>
 
 #include "../window_state/temp_folder.h"
+#include "answer_key.h"
 #include "permissions/answers.h"
 
 namespace oru::permissions {
 namespace {
+
+using testing::key;
 
 using window_state::testing::read_text;
 using window_state::testing::TempFolder;
@@ -17,9 +20,9 @@ constexpr const char* kSite = "https://ludora.example";
 constexpr const char* kLocalSite = "http://127.0.0.1:8280";
 
 const AnswerMap kTwoOrigins = {
-    {{kLocalSite, AskableKind::Notifications}, Answer::Allow},
-    {{kSite, AskableKind::Notifications}, Answer::Block},
-    {{kSite, AskableKind::Geolocation}, Answer::Allow},
+    {key(kLocalSite, PermissionKind::Notifications), Answer::Allow},
+    {key(kSite, PermissionKind::Notifications), Answer::Block},
+    {key(kSite, PermissionKind::Geolocation), Answer::Allow},
 };
 
 constexpr const char* kTwoOriginsText =
@@ -38,10 +41,10 @@ constexpr const char* kTwoOriginsText =
 
 // With a clipboard answer the file needs version 2; every kind of an origin in its fixed order.
 const AnswerMap kWithClipboard = {
-    {{kLocalSite, AskableKind::ClipboardRead}, Answer::Block},
-    {{kSite, AskableKind::ClipboardRead}, Answer::Allow},
-    {{kSite, AskableKind::Notifications}, Answer::Block},
-    {{kSite, AskableKind::Geolocation}, Answer::Allow},
+    {key(kLocalSite, PermissionKind::ClipboardRead), Answer::Block},
+    {key(kSite, PermissionKind::ClipboardRead), Answer::Allow},
+    {key(kSite, PermissionKind::Notifications), Answer::Block},
+    {key(kSite, PermissionKind::Geolocation), Answer::Allow},
 };
 
 constexpr const char* kWithClipboardText =
@@ -73,7 +76,7 @@ TEST(AnswerFile, ReadsBothVersions) {
   const auto older_kinds =
       decode_answers(R"({"version": 2, "origins": {"https://ludora.example": {"notifications": "allow"}}})");
   ASSERT_TRUE(older_kinds);
-  EXPECT_EQ(remembered(*older_kinds, {kSite, AskableKind::Notifications}), Remembered::Allow);
+  EXPECT_EQ(remembered(*older_kinds, key(kSite, PermissionKind::Notifications)), Remembered::Allow);
   const auto empty = decode_answers(R"({"version": 2, "origins": {}})");
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->empty());
@@ -91,9 +94,9 @@ TEST(AnswerFile, ReadsWhatItWrites) {
       " \n\t");
   ASSERT_TRUE(compact);
   EXPECT_EQ(compact->size(), 2u);
-  EXPECT_EQ(remembered(*compact, {kSite, AskableKind::Notifications}), Remembered::Block);
-  EXPECT_EQ(remembered(*compact, {kSite, AskableKind::Geolocation}), Remembered::Allow);
-  EXPECT_EQ(remembered(*compact, {kLocalSite, AskableKind::Geolocation}), Remembered::Nothing);
+  EXPECT_EQ(remembered(*compact, key(kSite, PermissionKind::Notifications)), Remembered::Block);
+  EXPECT_EQ(remembered(*compact, key(kSite, PermissionKind::Geolocation)), Remembered::Allow);
+  EXPECT_EQ(remembered(*compact, key(kLocalSite, PermissionKind::Geolocation)), Remembered::Nothing);
 }
 
 TEST(AnswerFile, RefusesEverythingElse) {

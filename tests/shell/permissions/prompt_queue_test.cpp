@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "answer_key.h"
 #include "permissions/prompt_queue.h"
 
 namespace oru::permissions {
 namespace {
 
-const AnswerKey kSiteNotifications{"https://ludora.example", AskableKind::Notifications};
-const AnswerKey kSiteLocation{"https://ludora.example", AskableKind::Geolocation};
-const AnswerKey kOtherNotifications{"https://other.example", AskableKind::Notifications};
+using testing::key;
+
+const AnswerKey kSiteNotifications = key("https://ludora.example", PermissionKind::Notifications);
+const AnswerKey kSiteLocation = key("https://ludora.example", PermissionKind::Geolocation);
+const AnswerKey kOtherNotifications = key("https://other.example", PermissionKind::Notifications);
 
 TEST(PromptQueue, ABurstOfOneQuestionMakesOneBar) {
   PromptQueue queue;
@@ -43,10 +46,10 @@ TEST(PromptQueue, MixedBurstsShowOneBarAfterAnotherInOrder) {
 TEST(PromptQueue, AFullQueueRefusesNewQuestions) {
   PromptQueue queue;
   for (std::size_t i = 0; i <= kMaxWaitingPrompts; ++i)
-    EXPECT_NE(queue.add({"https://o" + std::to_string(i) + ".example", AskableKind::Geolocation}),
+    EXPECT_NE(queue.add(key("https://o" + std::to_string(i) + ".example", PermissionKind::Geolocation)),
               PromptQueue::Added::Refused);
   EXPECT_EQ(queue.add(kSiteNotifications), PromptQueue::Added::Refused);
-  EXPECT_EQ(queue.add({"https://o3.example", AskableKind::Geolocation}), PromptQueue::Added::Joined);
+  EXPECT_EQ(queue.add(key("https://o3.example", PermissionKind::Geolocation)), PromptQueue::Added::Joined);
 }
 
 TEST(PromptQueue, APageGoingAwayTakesEveryQuestion) {

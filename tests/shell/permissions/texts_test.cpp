@@ -33,20 +33,20 @@ TEST(BarTexts, EachKindInBothLanguages) {
   const url::Url site = address("https://ludora.example");
   const struct {
     Language language;
-    AskableKind kind;
+    PermissionKind kind;
     BarTexts texts;
   } cases[] = {
-      {Language::Russian, AskableKind::Notifications,
+      {Language::Russian, PermissionKind::Notifications,
        {"https://ludora.example хочет показывать уведомления", "Разрешить", "Блокировать", "Не сейчас"}},
-      {Language::Russian, AskableKind::Geolocation,
+      {Language::Russian, PermissionKind::Geolocation,
        {"https://ludora.example хочет знать, где вы находитесь", "Разрешить", "Блокировать", "Не сейчас"}},
-      {Language::English, AskableKind::Notifications,
+      {Language::English, PermissionKind::Notifications,
        {"https://ludora.example wants to show notifications", "Allow", "Block", "Not now"}},
-      {Language::English, AskableKind::Geolocation,
+      {Language::English, PermissionKind::Geolocation,
        {"https://ludora.example wants to know your location", "Allow", "Block", "Not now"}},
-      {Language::Russian, AskableKind::ClipboardRead,
+      {Language::Russian, PermissionKind::ClipboardRead,
        {"https://ludora.example хочет читать ваш буфер обмена", "Разрешить", "Блокировать", "Не сейчас"}},
-      {Language::English, AskableKind::ClipboardRead,
+      {Language::English, PermissionKind::ClipboardRead,
        {"https://ludora.example wants to read your clipboard", "Allow", "Block", "Not now"}},
   };
   for (const auto& c : cases) {

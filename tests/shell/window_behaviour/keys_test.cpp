@@ -33,6 +33,9 @@ const KeyCase kKeyCases[] = {
     {"CtrlP", {Key::P, kCtrl}, BrowserAction::Print},
     {"F11", {Key::F11, kNone}, BrowserAction::ToggleFullScreen},
     {"Escape", {Key::Escape, kNone}, BrowserAction::LeavePageFullScreen},
+    {"F6", {Key::F6, kNone}, BrowserAction::NextPane},
+    {"ShiftF6", {Key::F6, kShift}, BrowserAction::PreviousPane},
+    {"CtrlF6", {Key::F6, kCtrl}, std::nullopt},
     // The page's own keys: plain letters and arrows, and chords that differ by one modifier.
     {"R", {Key::R, kNone}, std::nullopt},
     {"P", {Key::P, kNone}, std::nullopt},
