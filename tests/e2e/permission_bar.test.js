@@ -95,7 +95,13 @@ async function withBar({ address = 'table', prepare = () => {}, env = {}, lang }
 const answerOf = (page, kind) => h.waitFor(() => page.evaluate((k) => window.answers[k], kind), { what: `the page's answer for ${kind}` });
 const bar = (win) => prompt.barOnScreen(D(), win);
 const barGone = (win) => h.waitFor(async () => !(await bar(win)), { what: 'the bar to go' });
-const focusedAnswer = (bus) => atspi.find(bus, (n) => n.role === 'push button' && n.showing && n.focused)?.name ?? null;
+const ANSWERS = ['Разрешить', 'Блокировать', 'Не сейчас'];
+const focusedAnswer = (bus) => atspi.find(bus, (n) => n.role === 'push button' && n.showing && n.focused && ANSWERS.includes(n.name))?.name ?? null;
+// Whether the focus is in the download strip: on the strip or one of its controls.
+const stripHasFocus = (bus) => {
+  const strip = atspi.find(bus, (n) => n.role === 'frame' && n.name === 'Загрузки' && n.showing);
+  return Boolean(strip && (strip.focused || atspi.showingBelow(strip).some((n) => n.focused)));
+};
 const pageHasFocus = (page) => page.evaluate(() => document.hasFocus());
 const keys = (win, ...names) => h.realKeys(D(), win.id, ...names);
 const stateBecomes = (page, name, wanted) => h.waitFor(() => page.evaluate((n) => window.state(n), name).then((s) => s === wanted),
@@ -199,11 +205,11 @@ test('F6 goes page, bar, download strip, page; a new question under a still poin
   keys(win, 'F6');
   await h.waitFor(() => focusedAnswer(bus) === 'Разрешить', { what: 'the bar' });
   keys(win, 'F6');
-  await h.waitFor(async () => focusedAnswer(bus) === null && !(await pageHasFocus(page)), { what: 'the strip' });
+  await h.waitFor(async () => stripHasFocus(bus) && focusedAnswer(bus) === null && !(await pageHasFocus(page)), { what: 'the strip' });
   keys(win, 'F6');
   await h.waitFor(() => pageHasFocus(page), { what: 'the page' });
   keys(win, 'shift+F6');
-  await h.waitFor(async () => focusedAnswer(bus) === null && !(await pageHasFocus(page)), { what: 'the strip, backwards' });
+  await h.waitFor(async () => stripHasFocus(bus) && focusedAnswer(bus) === null && !(await pageHasFocus(page)), { what: 'the strip, backwards' });
   keys(win, 'shift+F6');
   await h.waitFor(() => focusedAnswer(bus) === 'Разрешить', { what: 'the bar, backwards' });
   keys(win, 'Escape');

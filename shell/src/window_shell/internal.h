@@ -98,7 +98,7 @@ class ShellPage : public QWebEnginePage {
   // A new window that the top-level document of `opener` (an origin's text) asked for by itself.
   void open_from_top_level(const QString& address, const QString& opener);
   // The program's answer to a permission request: the state it gets at once, or none when the
-  // program answers later through set_permission_state (undecided_permission has it).
+  // program answers later through set_permission_state (when it asks the person).
   std::optional<PermissionState> decide_permission(PermissionKind kind, const std::optional<url::Url>& requester,
                                                    const std::optional<url::Url>& top_level);
 
