@@ -26,15 +26,13 @@ std::optional<shell::PermissionState> state_for(Decision decision) {
   return std::nullopt;
 }
 
-Remembered remembered_for(const Prompts& prompts, const AnswerKey& key) { return remembered(prompts.answers, key); }
-
 // What the engine is told for a question of `key` now: the decision over what is remembered,
 // for the origin on a site page (where it was asked). An origin that is not the site's (a file
 // edited by hand) gets a denial.
 shell::PermissionState state_now(const shell::AppHandle& app, const Prompts& prompts, const AnswerKey& key) {
   const Request request{key.kind,
                         {navigation::classify_link(key.origin.address(), prompts.site), true},
-                        remembered_for(prompts, key),
+                        remembered(prompts.answers, key),
                         shell::desktop_notifications_available(app)};
   return state_for(decide(request)).value_or(shell::PermissionState::DeniedThisTime);
 }
@@ -127,7 +125,7 @@ decltype(shell::WebViewHandlers::permission) permission_handler(shell::AppHandle
     const std::optional<Origin> origin = requester ? Origin::of(*requester) : std::nullopt;
     Request request{kind, place_of(requester, top_level, site), Remembered::Nothing,
                     shell::desktop_notifications_available(app)};
-    if (prompts && origin && is_askable(kind)) request.remembered = remembered_for(*prompts, {*origin, kind});
+    if (prompts && origin && is_askable(kind)) request.remembered = remembered(prompts->answers, {*origin, kind});
     const Decision decision = decide(request);
     if (decision != Decision::Ask) return state_for(decision);
     // Nobody to ask about (an opaque origin) or nowhere to remember: denied this time.
