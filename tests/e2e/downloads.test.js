@@ -636,3 +636,42 @@ test('a start after a kill during a download removes its temporary folder and no
     home.remove();
   }
 });
+
+test('the strip by keyboard: F6 reaches it, Tab and Shift+Tab move, Enter and Space press, Escape goes back to the page', () => withProgram({}, async ({ run, home, folder }) => {
+  Object.assign(slow, { requests: 0, held: [] });
+  const win = await activeProgramWindow();
+  await run.page.click('#attachment');
+  await waitForLine(run.bus, 'Сохранено: «rules.txt»');
+  await run.page.click('#slow');
+  await waitForLine(run.bus, /^Загрузка «slow\.bin»: 30 %/);
+  await run.page.focus('#field');
+  const focused = () => stripButtons(run.bus).filter((n) => n.focused).map((n) => n.name);
+  const press = async (key, expected) => {
+    h.realKeys(display.display, win.id, key);
+    await h.waitFor(() => JSON.stringify(focused()) === JSON.stringify(expected),
+      { what: `${expected.join(', ') || 'nothing'} focused after ${key} (${focused().join(', ')})` });
+  };
+  await press('F6', ['Открыть папку']);
+  h.realKeys(display.display, win.id, 'Return');
+  await h.waitFor(() => home.openerCalls().length === 1, { what: 'Enter to open the folder' });
+  assert.deepEqual(home.openerCalls(), [[folder]]);
+  await press('Tab', ['Убрать из списка']);
+  await press('Tab', ['Отменить']);
+  h.realKeys(display.display, win.id, 'space');
+  await waitForLine(run.bus, 'Файл «slow.bin» не сохранён: загрузка отменена');
+  // The same button, now the retry, keeps the focus.
+  assert.deepEqual(focused(), ['Повторить']);
+  h.realKeys(display.display, win.id, 'Return');
+  await waitForLine(run.bus, 'Сохранено: «slow.bin»');
+  await press('shift+Tab', ['Убрать из списка']);
+  h.realKeys(display.display, win.id, 'space');
+  await h.waitFor(() => stripLines(run.bus)?.length === 1, { what: 'the first line to go' });
+  // The keyboard stays in the strip, on what is left.
+  await h.waitFor(() => focused()[0] === 'Открыть папку', { what: 'the focus on the line left' });
+  await press('Escape', []);
+  h.x(display.display, 'xdotool', ['type', '--delay', '30', 'e4']);
+  await h.waitFor(async () => (await run.page.$eval('#field', (f) => f.value)) === 'e4', { what: 'the keys to reach the page' });
+  assert.deepEqual(names(folder), ['rules.txt', 'slow.bin']);
+  for (const res of slow.held) res.destroy();
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
