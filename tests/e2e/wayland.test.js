@@ -151,7 +151,7 @@ test('full screen by F11 on Wayland: closed in it, the window comes back full sc
   });
 });
 
-test('on Wayland the permission bar takes its place above the page, and a notification click with a token brings the window forward', async () => {
+test('on Wayland the permission bar shows over the page, and a notification click with a token brings the window forward', async () => {
   const home = h.makeHome();
   const bus = await atspi.startBus(home, { accessibilityOnly: true });
   const service = await startNotificationService(bus);
@@ -163,9 +163,10 @@ test('on Wayland the permission bar takes its place above the page, and a notifi
     await page.waitForFunction(() => typeof window.notify === 'function');
     const heightBefore = await page.evaluate(() => window.innerHeight);
     await page.evaluate(() => { Notification.requestPermission().then((a) => { window.answer = a; }); });
-    await h.waitFor(async () => (await page.evaluate(() => window.innerHeight)) < heightBefore, { what: 'the bar above the page' });
     const shown = (role, name) => atspi.find(bus, (n) => n.role === role && n.showing && n.name === name);
     await h.waitFor(() => shown('push button', 'Разрешить'), { what: 'the bar\'s "Разрешить"' });
+    // The bar lies over the top of the page: the page keeps its size.
+    assert.equal(await page.evaluate(() => window.innerHeight), heightBefore);
     if (process.env.LUDORA_E2E_SCREENSHOTS) compositor.screenshot(path.join(process.env.LUDORA_E2E_SCREENSHOTS, 'wayland-bar.png'));
     // The headless compositor has no pointer to click with: the answer comes through the
     // button's accessible action, as a screen reader's user gives it.
@@ -173,7 +174,7 @@ test('on Wayland the permission bar takes its place above the page, and a notifi
     bus.call(allow.dest, allow.path, 'org.a11y.atspi.Action.DoAction', '0');
     await h.waitFor(() => page.evaluate(() => window.answer), { what: 'the answer' });
     assert.equal(await page.evaluate(() => window.answer), 'granted');
-    await h.waitFor(async () => (await page.evaluate(() => window.innerHeight)) === heightBefore, { what: 'the bar to go' });
+    await h.waitFor(() => !shown('push button', 'Разрешить'), { what: 'the bar to go' });
 
     const since = service.calls.length;
     await page.evaluate(() => window.notify('Ваш ход'));
