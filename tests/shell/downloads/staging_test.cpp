@@ -1,49 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <random>
 #include <set>
-#include <sstream>
 #include <thread>
 
+#include "../support/temp_folder.h"
 #include "downloads/staging.h"
 
 namespace oru::downloads {
 namespace {
 
-struct TempFolder {
-  std::filesystem::path path;
-  TempFolder() {
-    std::random_device random;
-    path = std::filesystem::temp_directory_path() / ("oru-downloads-" + std::to_string(random()) + "-" + std::to_string(random()));
-    std::filesystem::create_directory(path);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
+using test_support::names_in;
+using test_support::read_text;
+using test_support::TempFolder;
+using test_support::write_text;
 
 std::filesystem::path utf8_path(const std::filesystem::path& folder, const std::string& name) {
   return folder / std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
-
-void write_text(const std::filesystem::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
-
-std::string read_text(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::set<std::string> names_in(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::u8string name = entry.path().filename().u8string();
-    names.emplace(name.begin(), name.end());
-  }
-  return names;
 }
 
 // One download through the staging steps: reserve, write what the engine would, publish.

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "temp_folder.h"
+#include "../support/temp_folder.h"
 
 namespace oru::instance_guard {
 namespace {
@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 
 class RuntimeFolderTest : public testing::Test {
  protected:
-  TempFolder temp;
-  std::string private_path() const { return temp.path + "/app.test-" + std::to_string(::geteuid()); }
+  test_support::TempFolder temp;
+  std::string private_path() const { return temp.text() + "/app.test-" + std::to_string(::geteuid()); }
 };
 
 struct FactsCase {
@@ -49,38 +49,38 @@ TEST(PrivateFolderRule, OnlyADirectoryOfOursWithMode0700) {
 }
 
 TEST_F(RuntimeFolderTest, UsesXdgRuntimeDirWhenItIsOurAbsoluteDirectoryWithMode0700) {
-  ASSERT_EQ(::chmod(temp.path.c_str(), 0700), 0);
-  const Result<std::string> folder = choose_runtime_folder(temp.path.c_str(), temp.path, "app.test");
+  ASSERT_EQ(::chmod(temp.text().c_str(), 0700), 0);
+  const Result<std::string> folder = choose_runtime_folder(temp.text().c_str(), temp.text(), "app.test");
   ASSERT_TRUE(folder.ok()) << folder.error();
-  EXPECT_EQ(*folder, temp.path);
+  EXPECT_EQ(*folder, temp.text());
   EXPECT_FALSE(fs::exists(private_path()));
 }
 
 TEST_F(RuntimeFolderTest, AnXdgRuntimeDirOthersMayUseGivesThePrivateFolder) {
-  const std::string runtime = temp.path + "/run";
+  const std::string runtime = temp.text() + "/run";
   ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
   for (const mode_t mode : {0777, 0755, 0711, 0770, 01777}) {
     SCOPED_TRACE(mode);
     fs::remove_all(private_path());
     ASSERT_EQ(::chmod(runtime.c_str(), mode), 0);
-    const Result<std::string> folder = choose_runtime_folder(runtime.c_str(), temp.path, "app.test");
+    const Result<std::string> folder = choose_runtime_folder(runtime.c_str(), temp.text(), "app.test");
     ASSERT_TRUE(folder.ok()) << folder.error();
     EXPECT_EQ(*folder, private_path());
   }
 }
 
 TEST_F(RuntimeFolderTest, FallsBackToAPrivateFolderCreatedWithMode0700) {
-  const std::string file = temp.path + "/file";
+  const std::string file = temp.text() + "/file";
   std::ofstream(file) << "x";
-  const std::string foreign = temp.path + "/foreign";
+  const std::string foreign = temp.text() + "/foreign";
   fs::create_directory(foreign);
   const bool can_chown = ::chown(foreign.c_str(), 65534, 65534) == 0;
-  const std::string missing = temp.path + "/missing";
+  const std::string missing = temp.text() + "/missing";
   const mode_t old_umask = ::umask(0077);
   for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/dir", file.c_str(), missing.c_str(),
                           can_chown ? foreign.c_str() : nullptr}) {
     fs::remove_all(private_path());
-    const Result<std::string> folder = choose_runtime_folder(xdg, temp.path, "app.test");
+    const Result<std::string> folder = choose_runtime_folder(xdg, temp.text(), "app.test");
     ASSERT_TRUE(folder.ok()) << folder.error();
     EXPECT_EQ(*folder, private_path()) << (xdg ? xdg : "(unset)");
     struct stat info {};
@@ -92,7 +92,7 @@ TEST_F(RuntimeFolderTest, FallsBackToAPrivateFolderCreatedWithMode0700) {
 
 TEST_F(RuntimeFolderTest, CreatesMode0700EvenUnderAStrictUmask) {
   const mode_t old_umask = ::umask(0777);
-  const Result<std::string> folder = choose_runtime_folder(nullptr, temp.path, "app.test");
+  const Result<std::string> folder = choose_runtime_folder(nullptr, temp.text(), "app.test");
   ::umask(old_umask);
   ASSERT_TRUE(folder.ok()) << folder.error();
   EXPECT_EQ(*folder, private_path());
@@ -102,7 +102,7 @@ TEST_F(RuntimeFolderTest, CreatesMode0700EvenUnderAStrictUmask) {
 TEST_F(RuntimeFolderTest, ReusesItsOwnPrivateFolder) {
   ASSERT_EQ(::mkdir(private_path().c_str(), 0700), 0);
   std::ofstream(private_path() + "/kept") << "x";
-  EXPECT_EQ(choose_runtime_folder(nullptr, temp.path, "app.test").value(), private_path());
+  EXPECT_EQ(choose_runtime_folder(nullptr, temp.text(), "app.test").value(), private_path());
   EXPECT_TRUE(fs::exists(private_path() + "/kept"));
 }
 
@@ -114,8 +114,8 @@ struct Squatter {
 class PrivateFolderRefuses : public RuntimeFolderTest, public testing::WithParamInterface<Squatter> {};
 
 TEST_P(PrivateFolderRefuses, WhatIsNotOursAndPrivate) {
-  if (!GetParam().prepare(private_path(), temp.path)) GTEST_SKIP() << "needs root to give a folder away";
-  const Result<std::string> folder = choose_runtime_folder(nullptr, temp.path, "app.test");
+  if (!GetParam().prepare(private_path(), temp.text())) GTEST_SKIP() << "needs root to give a folder away";
+  const Result<std::string> folder = choose_runtime_folder(nullptr, temp.text(), "app.test");
   ASSERT_FALSE(folder.ok());
   EXPECT_NE(folder.error().find(private_path()), std::string::npos) << folder.error();
 }
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Squatter>& info) { return std::string(info.param.name); });
 
 TEST_F(RuntimeFolderTest, ReportsAFolderThatCannotBeCreated) {
-  const Result<std::string> folder = choose_runtime_folder(nullptr, temp.path + "/missing/parent", "app.test");
+  const Result<std::string> folder = choose_runtime_folder(nullptr, temp.text() + "/missing/parent", "app.test");
   ASSERT_FALSE(folder.ok());
   EXPECT_NE(folder.error().find("No such file or directory"), std::string::npos) << folder.error();
 }

@@ -28,7 +28,7 @@
 #include "instance_guard/frame.h"
 #include "instance_guard/transport.h"
 #include "probe_output.h"
-#include "temp_folder.h"
+#include "../support/temp_folder.h"
 
 extern char** environ;
 
@@ -166,8 +166,7 @@ void PrintTo(const Delivery& d, std::ostream* os) {
 class PosixGuard : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(temp.path.empty());
-    runtime = temp.path + "/run";
+    runtime = temp.text() + "/run";
     ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
     if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_runtime = old;
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -187,11 +186,11 @@ class PosixGuard : public testing::Test {
                      const std::string& cwd = {}) {
     std::vector<std::string> all{"later", kIdentifier};
     all.insert(all.end(), args.begin(), args.end());
-    return wait_for(spawn_probe(all, withRuntime(env), cwd.empty() ? temp.path : cwd,
-                                temp.path + "/later" + std::to_string(++runs)));
+    return wait_for(spawn_probe(all, withRuntime(env), cwd.empty() ? temp.text() : cwd,
+                                temp.text() + "/later" + std::to_string(++runs)));
   }
   Child spawn_first() {
-    return spawn_probe({"first", kIdentifier}, withRuntime({}), temp.path, temp.path + "/first" + std::to_string(++runs));
+    return spawn_probe({"first", kIdentifier}, withRuntime({}), temp.text(), temp.text() + "/first" + std::to_string(++runs));
   }
   std::vector<std::string> withRuntime(std::vector<std::string> env) const {
     env.push_back("XDG_RUNTIME_DIR=" + runtime);
@@ -219,7 +218,7 @@ class PosixGuard : public testing::Test {
     return lock;
   }
 
-  TempFolder temp;
+  test_support::TempFolder temp;
   std::string runtime;
   std::optional<std::string> saved_runtime;
   int runs = 0;
@@ -230,7 +229,7 @@ class PosixGuard : public testing::Test {
 TEST_F(PosixGuard, LaterStartsHandTheirDirectoryArgumentsAndTokenToTheFirst) {
   const GuardHandle first = start_listening_first();
   ASSERT_TRUE(first);
-  const std::string cwd = temp.path + "/каталог";
+  const std::string cwd = temp.text() + "/каталог";
   ASSERT_TRUE(fs::create_directory(cwd));
   struct TokenCase {
     std::vector<std::string> env;
@@ -444,7 +443,7 @@ TEST_F(PosixGuard, RequestFromAnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a process of another user";
   const GuardHandle first = start_listening_first();
   // Let the other user reach the socket at all, so that only the credential check stands in the way.
-  ASSERT_EQ(::chmod(temp.path.c_str(), 0711), 0);
+  ASSERT_EQ(::chmod(temp.text().c_str(), 0711), 0);
   ASSERT_EQ(::chmod(runtime.c_str(), 0711), 0);
   ASSERT_EQ(::chmod(socket_path().c_str(), 0666), 0);
   const std::string frame = encode_frame({kForwardTag, "/intruder\0prog"s, ""});

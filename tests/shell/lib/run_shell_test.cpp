@@ -4,8 +4,9 @@
 #include <pthread.h>
 
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 
+#include "../support/temp_folder.h"
 #include "lib/big_stack.h"
 #include "lib/run_shell.h"
 
@@ -67,18 +68,10 @@ struct ShellTestEnvironment : testing::Environment {
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!getenv("XDG_RUNTIME_DIR")) {
-      if (mkdtemp(runtime_)) {
-        setenv("XDG_RUNTIME_DIR", runtime_, 1);
-        made_ = true;
-      }
-    }
+    if (!getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", runtime_.emplace().text().c_str(), 1);
   }
-  void TearDown() override {
-    if (made_) std::filesystem::remove_all(runtime_);
-  }
-  char runtime_[40] = "/tmp/ludora-test-runtime-XXXXXX";
-  bool made_ = false;
+  void TearDown() override { runtime_.reset(); }
+  std::optional<test_support::TempFolder> runtime_;
 };
 const auto* const death_test_environment = testing::AddGlobalTestEnvironment(new ShellTestEnvironment);
 

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 
+#include "../support/temp_folder.h"
 #include "navigation/system_opener.h"
 
 namespace oru::navigation {
@@ -26,9 +26,6 @@ namespace fs = std::filesystem;
 class SystemOpener : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    folder_ = fs::temp_directory_path() / ("oru-opener-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directory(folder_);
     if (const char* path = std::getenv("PATH")) saved_path_ = path;
     setenv("PATH", folder_.c_str(), 1);
     setenv("ORU_TEST_OPENER_ARGS", (folder_ / "args").c_str(), 1);
@@ -36,8 +33,6 @@ class SystemOpener : public ::testing::Test {
   void TearDown() override {
     setenv("PATH", saved_path_.c_str(), 1);
     unsetenv("ORU_TEST_OPENER_ARGS");
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
   }
 
   // An xdg-open whose body is the given shell text; it runs with only the
@@ -50,13 +45,11 @@ class SystemOpener : public ::testing::Test {
 
   // The arguments the stand-in was given: their count, then one a line.
   std::string recorded_arguments() const {
-    std::ifstream in(folder_ / "args");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return test_support::read_text(folder_ / "args");
   }
 
-  fs::path folder_;
+  test_support::TempFolder temp_;
+  const fs::path folder_ = temp_.path;
   std::string saved_path_;
 };
 

@@ -5,14 +5,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../support/temp_folder.h"
 #include "navigation/hand_over.h"
 #include "navigation/system_opener.h"
 #include "text/utf8.h"
@@ -51,10 +50,9 @@ const std::optional<std::wstring> session_engine_switches = []() -> std::optiona
 // The handler of a scheme of the test's own writes the variable as it got it. The program sets
 // it as Qt does, through the C runtime, which also writes the process's environment block.
 TEST(WindowsOpener, StartsTheHandlerWithTheEngineSwitchesTheSessionSet) {
-  const std::filesystem::path out = std::filesystem::temp_directory_path() / "ludora-opener-environment.txt";
-  const std::filesystem::path done = out.wstring() + L".done";
-  std::filesystem::remove(out);
-  std::filesystem::remove(done);
+  const test_support::TempFolder temp;
+  const std::filesystem::path out = temp.path / "environment.txt";
+  const std::filesystem::path done = temp.path / "environment.done";
   const std::wstring key = L"ludora-opener-test";
   const std::wstring command = L"cmd.exe /d /c set>\"" + out.wstring() + L"\"&echo done>\"" + done.wstring() + L"\"";
   ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), L"URL Protocol", REG_SZ, L"", sizeof(wchar_t)), ERROR_SUCCESS);
@@ -71,11 +69,7 @@ TEST(WindowsOpener, StartsTheHandlerWithTheEngineSwitchesTheSessionSet) {
   // cmd's "set" lists the whole environment, one NAME=value line each; the second file says
   // the listing is complete.
   for (int i = 0; i < 100 && !std::filesystem::exists(done); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::ifstream file(out, std::ios::binary);
-  const std::string listed = "\r\n" + (std::ostringstream() << file.rdbuf()).str();
-  file.close();
-  std::filesystem::remove(out);
-  std::filesystem::remove(done);
+  const std::string listed = "\r\n" + test_support::read_text(out);
   ASSERT_NE(listed.find("\r\nPATH="), std::string::npos) << listed;
   const std::string entry = "\r\nQTWEBENGINE_CHROMIUM_FLAGS=";
   std::string got = "unset";

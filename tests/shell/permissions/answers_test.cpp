@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "../window_state/temp_folder.h"
+#include "../support/temp_folder.h"
 #include "answer_key.h"
 #include "permissions/answers.h"
 
@@ -12,9 +12,9 @@ namespace {
 
 using testing::key;
 
-using window_state::testing::read_text;
-using window_state::testing::TempFolder;
-using window_state::testing::write_text;
+using test_support::read_text;
+using test_support::TempFolder;
+using test_support::write_text;
 
 constexpr const char* kSite = "https://ludora.example";
 constexpr const char* kLocalSite = "http://127.0.0.1:8280";
@@ -184,7 +184,7 @@ TEST(AnswerFile, LoadRemovesWhatAKilledSaveLeftBeside) {
   write_text(folder.path / (std::string(kAnswerFileName) + ".a1B2c3"), "half");
   write_text(folder.path / "Cookies", "the engine's");
   EXPECT_EQ(load_answers(file), kTwoOrigins);
-  EXPECT_EQ(window_state::testing::names_in(folder.path), (std::set<std::string>{std::string(kAnswerFileName), "Cookies"}));
+  EXPECT_EQ(test_support::names_in(folder.path), (std::set<std::string>{std::string(kAnswerFileName), "Cookies"}));
 }
 
 TEST(AnswerWriter, WritesTheNewestAnswersAndReplacesALink) {
@@ -236,7 +236,7 @@ TEST(AnswerWriter, FlushesFromSeveralThreadsEndWithTheNewest) {
   for (auto& t : flushers) t.join();
   ASSERT_TRUE(writer.flush());
   EXPECT_EQ(load_answers(file), kTwoOrigins);
-  EXPECT_EQ(window_state::testing::names_in(folder.path), std::set<std::string>{std::string(kAnswerFileName)});
+  EXPECT_EQ(test_support::names_in(folder.path), std::set<std::string>{std::string(kAnswerFileName)});
 }
 
 }  // namespace

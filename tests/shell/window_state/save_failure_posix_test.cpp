@@ -5,7 +5,7 @@
 #include <sys/resource.h>
 
 #include "fake_window.h"
-#include "temp_folder.h"
+#include "../support/temp_folder.h"
 #include "window_state/rules.h"
 
 namespace oru::window_state {
@@ -32,11 +32,11 @@ struct FileSizeLimit {
 };
 
 TEST(SaveFailure, WriteFailingHalfwayKeepsTheOldFile) {
-  testing::TempFolder temp;
+  test_support::TempFolder temp;
   const auto file = temp.path / ".window-state.json";
   const RecordMap old_records = {{"main", {1280, 800, 10, 20, 0, 0, false, true, true, false}}};
   const std::string old_text = encode_records(old_records);
-  testing::write_text(file, old_text);
+  test_support::write_text(file, old_text);
 
   KeeperState state;
   state.record_map = {{"main", {1920, 1000, 0, 0, 0, 0, true, true, true, false}},
@@ -48,9 +48,9 @@ TEST(SaveFailure, WriteFailingHalfwayKeepsTheOldFile) {
   }
   ASSERT_FALSE(outcome);
   EXPECT_NE(outcome.error().find("File too large"), std::string::npos) << outcome.error();
-  EXPECT_EQ(testing::read_text(file), old_text);
+  EXPECT_EQ(test_support::read_text(file), old_text);
   EXPECT_EQ(load_records(file), old_records);
-  EXPECT_EQ(testing::names_in(temp.path), std::set<std::string>{".window-state.json"});
+  EXPECT_EQ(test_support::names_in(temp.path), std::set<std::string>{".window-state.json"});
 }
 
 }  // namespace

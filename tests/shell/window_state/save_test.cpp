@@ -7,18 +7,18 @@
 
 #include "fake_window.h"
 #include "files/state_file.h"
-#include "temp_folder.h"
+#include "../support/temp_folder.h"
 
 namespace oru::window_state {
 namespace {
 
 using testing::FakeWindow;
-using testing::names_in;
+using test_support::names_in;
 using testing::outcome_text;
 using testing::query_error;
-using testing::read_text;
-using testing::TempFolder;
-using testing::write_text;
+using test_support::read_text;
+using test_support::TempFolder;
+using test_support::write_text;
 
 const std::string kFileName = ".window-state.json";
 const WindowRecord kClosedWindow{300, 200, -10, -20, 0, 0, false, false, true, false};

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
+#include "../support/temp_folder.h"
 #include "window_state/rules.h"
 #include "files/state_file.h"
 
@@ -52,7 +52,7 @@ TEST(StateFileOnLinux, OnlyARegularFileIsRead) {
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempFolder temp;
+    test_support::TempFolder temp;
     const auto file = temp.path / kFileName;
     c.make(file);
     const Result<std::string> read = files::read_state_file(file, kMaxStateFileBytes);
@@ -62,14 +62,14 @@ TEST(StateFileOnLinux, OnlyARegularFileIsRead) {
 }
 
 TEST(StateFileOnLinux, ALinkToARegularFileIsRead) {
-  testing::TempFolder temp;
-  testing::write_text(temp.path / "elsewhere.json", encode_records(kRecords));
+  test_support::TempFolder temp;
+  test_support::write_text(temp.path / "elsewhere.json", encode_records(kRecords));
   std::filesystem::create_symlink(temp.path / "elsewhere.json", temp.path / kFileName);
   EXPECT_EQ(load_records(temp.path / kFileName), kRecords);
 }
 
 TEST(StateFileOnLinux, AFifoInTheFilesPlaceIsReplacedAtExit) {
-  testing::TempFolder temp;
+  test_support::TempFolder temp;
   ASSERT_EQ(::mkfifo((temp.path / kFileName).c_str(), 0600), 0);
   KeeperState state;
   state.record_map = kRecords;
@@ -79,9 +79,9 @@ TEST(StateFileOnLinux, AFifoInTheFilesPlaceIsReplacedAtExit) {
 }
 
 TEST(StateFileOnLinux, AKillBetweenCreatingAndRenamingLeavesALeftoverThatTheNextStartRemoves) {
-  testing::TempFolder temp;
+  test_support::TempFolder temp;
   const auto target = temp.path / kFileName;
-  testing::write_text(target, encode_records(kRecords));
+  test_support::write_text(target, encode_records(kRecords));
   const pid_t child = ::fork();
   if (child == 0) {
     // The new content is on the disk under its temporary name; the process dies before the rename.
@@ -91,12 +91,12 @@ TEST(StateFileOnLinux, AKillBetweenCreatingAndRenamingLeavesALeftoverThatTheNext
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  const std::set<std::string> after_kill = testing::names_in(temp.path);
+  const std::set<std::string> after_kill = test_support::names_in(temp.path);
   ASSERT_EQ(after_kill.size(), 2u);
   EXPECT_EQ(load_records(target), kRecords);  // the old file is whole
 
   files::remove_leftover_temporaries(temp.path, kFileName);
-  EXPECT_EQ(testing::names_in(temp.path), std::set<std::string>{kFileName});
+  EXPECT_EQ(test_support::names_in(temp.path), std::set<std::string>{kFileName});
   EXPECT_EQ(load_records(target), kRecords);
 }
 

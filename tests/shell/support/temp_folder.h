@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder per test under the system's temporary folder, removed afterwards.
+// A fresh private folder for one test under the system's temporary folder, removed with
+// everything in it afterwards; and the few file helpers the tests of files share.
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -7,16 +8,18 @@
 #include <sstream>
 #include <string>
 
-namespace oru::window_state::testing {
+namespace oru::test_support {
 
 struct TempFolder {
+  // Canonical, as the program sees a folder it was given (a TMPDIR behind a symbolic link).
   std::filesystem::path path;
 
   TempFolder() {
     std::random_device random;
-    path = std::filesystem::temp_directory_path() /
-           ("oru-window-state-" + std::to_string(random()) + "-" + std::to_string(random()));
+    path = std::filesystem::canonical(std::filesystem::temp_directory_path()) /
+           ("oru-test-" + std::to_string(random()) + "-" + std::to_string(random()));
     std::filesystem::create_directory(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
   ~TempFolder() {
     std::error_code ignored;
@@ -24,6 +27,8 @@ struct TempFolder {
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
+
+  std::string text() const { return path.string(); }
 };
 
 inline void write_text(const std::filesystem::path& file, const std::string& text) {
@@ -40,9 +45,10 @@ inline std::string read_text(const std::filesystem::path& file) {
 inline std::set<std::string> names_in(const std::filesystem::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
+    const std::u8string name = entry.path().filename().u8string();  // UTF-8 on Windows too
+    names.emplace(name.begin(), name.end());
   }
   return names;
 }
 
-}  // namespace oru::window_state::testing
+}  // namespace oru::test_support
