@@ -28,15 +28,10 @@ const PAGES = {
   },
 };
 
-let display;
-let site;
+const display = h.suite({ pages: PAGES });
 let shots;
-test.before(async () => {
-  display = await h.startDisplay();
-  site = await h.startSite(PAGES);
-  shots = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-e2e-menu-'));
-});
-test.after(async () => { await site.stop(); await display.stop(); fs.rmSync(shots, { recursive: true, force: true }); });
+test.before(() => { shots = fs.mkdtempSync(path.join(os.tmpdir(), 'ludora-e2e-menu-')); });
+test.after(() => { fs.rmSync(shots, { recursive: true, force: true }); });
 
 // The menu's entries from a picture of it: 'E' an enabled entry, 'D' a disabled one, '|' a
 // separator, e.g. 'E D E'.

@@ -12,10 +12,7 @@ const PAGES = {
   '/table': () => { loads += 1; return demo.page('Ludora — стол', '<h1 id="table">Стол 7</h1>'); },
 };
 
-let display;
-let site;
-test.before(async () => { display = await h.startDisplay(); site = await h.startSite(PAGES); });
-test.after(async () => { await site.stop(); await display.stop(); });
+const display = h.suite({ pages: PAGES });
 
 const TABLE = `${h.SITE_URL}table?seat=2#chat`;
 const STOPPED = `app://localhost/stopped.html?page=${encodeURIComponent(TABLE)}`;

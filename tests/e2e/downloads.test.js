@@ -165,9 +165,7 @@ window.ticking = setInterval(() => {
   },
 };
 
-let display;
-test.before(async () => { display = await h.startDisplay(); });
-test.after(async () => { await display.stop(); });
+const display = h.suite();
 
 // The program with its strip readable over AT-SPI, on the test page; XDG_DOWNLOAD_DIR names the
 // download folder unless `byUserDirs` leaves it unset.

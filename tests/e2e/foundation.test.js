@@ -5,9 +5,7 @@ const assert = require('node:assert/strict');
 const h = require('./lib/harness');
 const demo = require('../../demo-site/server.js');
 
-let display;
-test.before(async () => { display = await h.startDisplay(); });
-test.after(async () => { await display.stop(); });
+const display = h.suite();
 
 function closeWindow(win) {
   h.x(display.display, 'wmctrl', ['-i', '-c', win.id]);

@@ -20,10 +20,7 @@ document.getElementById('lock').onclick = () => document.getElementById('lock').
 </script>`),
 };
 
-let display;
-let site;
-test.before(async () => { display = await h.startDisplay(); site = await h.startSite(PAGES); });
-test.after(async () => { await site.stop(); await display.stop(); });
+const display = h.suite({ pages: PAGES });
 
 // The program on the test page.
 const onPage = (app) => h.openSitePage(display.display, app, 'full-screen');

@@ -5,7 +5,6 @@
 // refused in one short line; a mail program is never asked to attach a file.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('fs');
 const net = require('net');
 const h = require('./lib/harness');
 const { page: html } = require('../../demo-site/server.js');
@@ -40,9 +39,7 @@ document.getElementById('same').onclick = () => {
 <a id="encoded" href="mailto:team@ludora.example?cc=a@b.c&amp;%61ttach=~/.ssh/id_rsa&amp;subject=x&amp;attach=/etc/shadow">письмо</a>`),
 };
 
-let display;
-test.before(async () => { display = await h.startDisplay(); });
-test.after(async () => { await display.stop(); });
+const display = h.suite();
 
 // A listener that keeps every recording xdg-open running until released.
 async function holdHandlers() {
@@ -62,19 +59,6 @@ async function holdHandlers() {
     },
     stop: () => new Promise((resolve) => server.close(resolve)),
   };
-}
-
-// How many handlers the program has started and not yet collected (a process that has ended
-// but is not yet collected still counts).
-function handlersOf(app) {
-  return fs.readdirSync('/proc').filter((entry) => {
-    try {
-      const [, name, parent] = fs.readFileSync(`/proc/${entry}/stat`, 'utf8').match(/^\d+ \((.*)\) \S+ (\d+)/);
-      return name === 'xdg-open' && Number(parent) === app.child.pid;
-    } catch {
-      return false; // not a process, or gone meanwhile
-    }
-  }).length;
 }
 
 async function heartbeatRuns(page) {
@@ -105,7 +89,7 @@ test('a thousand addresses from one click: three handlers at a time, the rest dr
       await page.click('#distinct');
       const [dropped] = await droppedLine(app);
       await h.waitFor(() => hold.held() === MOST_RUNNING, { what: 'the running handlers' });
-      assert.equal(handlersOf(app), MOST_RUNNING);
+      assert.equal(h.runningHandlers(app), MOST_RUNNING);
       await heartbeatRuns(page);
       assert.equal(page.url(), `${SITE}burst`);
       await h.sleep(SETTLE_MS);
@@ -119,7 +103,7 @@ test('a thousand addresses from one click: three handlers at a time, the rest dr
       // Once the handlers end, the next address goes through. The engine itself now holds back
       // the page's own navigations for a while (more than 200 in 10 s); this one is the program's.
       hold.release();
-      await h.waitFor(() => handlersOf(app) === 0, { what: 'the handlers\' end' });
+      await h.waitFor(() => h.runningHandlers(app) === 0, { what: 'the handlers\' end' });
       await page.goto(`${OTHER}after-burst`).catch(() => {}); // cancelled: it goes to the handler
       await h.waitFor(() => home.openerCalls().length > MOST_RUNNING, { what: 'the address after the burst' });
       assert.deepEqual(home.openerCalls().slice(MOST_RUNNING), [[`${OTHER}after-burst`]]);

@@ -14,9 +14,7 @@ const FORWARD_TAG = 1543;
 // After a sign that a request was taken in, how long to watch for a late, wrong effect.
 const SETTLE_MS = 1000;
 
-let display;
-test.before(async () => { display = await h.startDisplay(); });
-test.after(async () => { await display.stop(); });
+const display = h.suite();
 
 const D = () => display.display;
 const xdotool = (...args) => h.x(D(), 'xdotool', args).trim();

@@ -26,10 +26,7 @@ document.getElementById('print').onclick = () => {
 // A path under /api/ is the system browser's, never the window's.
 PAGES['/api/secret'] = (url, req) => { seen.push([url.pathname, '']); return demo.page('api', 'api'); };
 
-let display;
-let site;
-test.before(async () => { display = await h.startDisplay(); site = await h.startSite(PAGES); });
-test.after(async () => { await site.stop(); await display.stop(); });
+const display = h.suite({ pages: PAGES });
 
 // The program on the site's page `first`.
 const onPage = (app, first = 'one') => h.openSitePage(display.display, app, first);

@@ -13,12 +13,6 @@ const OTHER = `http://127.0.0.1:${h.OTHER_PORT}/`; // another origin: another po
 const LOCALHOST = `http://LOCALHOST:${h.SITE_PORT}`; // another origin: another host name
 const LOCALHOST_NORMALISED = `http://localhost:${h.SITE_PORT}/`;
 
-// To show that something did NOT happen (a second hand-over, a late navigation), the
-// tests first wait for a positive sign that the event was processed, then give the
-// program this long to do what it should not; the recording xdg-open takes about
-// 0.1 s per call.
-const SETTLE_MS = 1000;
-
 const q = (address) => address.replace(/&/g, '&amp;').replace(/"/g, '&quot;');
 const redirect = (code, to) => `/redirect?code=${code}&to=${encodeURIComponent(to)}`;
 
@@ -80,9 +74,7 @@ parent.postMessage('opened', '*');
 <a id="failing" href="${OTHER}failing">наружу</a>`),
 };
 
-let display;
-test.before(async () => { display = await h.startDisplay(); });
-test.after(async () => { await display.stop(); });
+const display = h.suite();
 
 function oneWindow() {
   const windows = h.programWindows(display.display);
@@ -150,7 +142,7 @@ test('links, forms, scripts and redirects that leave the site reach the system\'
   await handedOver(() => page.click('#redirect-302-tel'), 'tel:+79000000000');
   await handedOver(() => page.click('#post-redirect-307 button'), `${OTHER}posted`);
 
-  await h.sleep(SETTLE_MS);
+  await h.handOversEnded(app);
   assert.deepEqual(home.openerCalls(), expected, 'each address exactly once');
   // The handler runs in the session's environment, without the program's own engine switches.
   assert.equal(home.openerEngineSwitches(), h.ENGINE_SWITCHES);
@@ -185,7 +177,7 @@ test('about:, data:, file:, javascript: and unknown schemes go nowhere, silently
   // A marker that does reach the opener: everything before it has been judged.
   await script(`location.href = '${OTHER}marker'`);
   await h.waitFor(() => home.openerCalls().length > 0, { what: 'the marker' });
-  await h.sleep(SETTLE_MS);
+  await h.handOversEnded(app);
   assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`]]);
   assert.equal(page.url(), `${SITE}stay`);
   assert.equal(await script('window.doc'), doc);
@@ -202,7 +194,7 @@ test('about:, data:, file:, javascript: and unknown schemes go nowhere, silently
   }
   await script(`location.href = '${OTHER}marker-2'`);
   await h.waitFor(() => home.openerCalls().length > 1, { what: 'the second marker' });
-  await h.sleep(SETTLE_MS);
+  await h.handOversEnded(app);
   assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`], [`${OTHER}marker-2`]]);
   assert.deepEqual(h.programLines(app.stderr), []);
 }));
@@ -243,7 +235,7 @@ test('new windows the user asks for: never a second one; a site page loads in th
   // A marker that does reach the opener: everything before it has been judged.
   await asked(`void window.open('${OTHER}marker')`);
   await h.waitFor(() => home.openerCalls().length > 0, { what: 'the marker' });
-  await h.sleep(SETTLE_MS);
+  await h.handOversEnded(app);
   assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`]]);
   assert.equal(await page.evaluate('window.doc'), doc);
   await stillOneWindow();
@@ -280,7 +272,7 @@ test('new windows the user asks for: never a second one; a site page loads in th
   }
   const external = burst.filter((b) => b.length === 2).map(([, normal]) => [normal]);
   await shows(`${SITE}games?via=burst`);
-  await h.sleep(SETTLE_MS);
+  await h.handOversEnded(app);
   assert.deepEqual(home.openerCalls().slice(before), external);
   await stillOneWindow();
   assert.equal(app.child.exitCode, null);
@@ -295,7 +287,7 @@ test('a frame of another origin that opens windows by itself starts nothing; a c
   // A marker that does reach the opener: everything before it has been judged.
   await page.click('#blank-clicked');
   await h.waitFor(() => home.openerCalls().length > 0, { what: 'the clicked link' });
-  await h.sleep(SETTLE_MS);
+  await h.handOversEnded(app);
   assert.deepEqual(home.openerCalls(), [[`${OTHER}clicked`]]);
   assert.equal(await page.url(), `${SITE}frame-opens`);
   oneWindow();
@@ -387,7 +379,7 @@ test('the window title follows every title of the page, in order; a failed hand-
     await page.click('#failing');
     const line = `не открыть ${OTHER}failing в браузере: xdg-open: действие не удалось (код 4)`;
     await h.waitFor(() => h.programLines(app.stderr).length > 0, { what: 'the failure line' });
-    await h.sleep(SETTLE_MS);
+    await h.handOversEnded(app);
     assert.deepEqual(h.programLines(app.stderr), [line]);
     assert.deepEqual(home.openerCalls(), [[`${OTHER}failing`]]);
     assert.equal(page.url(), `${SITE}titles`);

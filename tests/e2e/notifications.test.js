@@ -49,16 +49,7 @@ const pages = {
   '/nothing': () => ({ status: 204, body: '' }),
 };
 
-let display;
-let site;
-test.before(async () => {
-  display = await h.startDisplay();
-  site = await h.startSite(pages);
-});
-test.after(async () => {
-  await site.stop();
-  await display.stop();
-});
+const display = h.suite({ pages });
 const D = () => display.display;
 const xdotool = (...args) => h.x(D(), 'xdotool', args).trim();
 
@@ -269,7 +260,8 @@ test('geolocation goes through the same bar; a local page and another origin nev
     await h.stopApp(c.run.app);
 
     // The local splash page (the site is down) is denied without a bar.
-    await site.stop();
+    await display.site.stop();
+    display.site = null;
     try {
       const app = await h.startApp(D(), home, { env: bus.env });
       c.run = { app };
@@ -282,7 +274,7 @@ test('geolocation goes through the same bar; a local page and another origin nev
       assert.equal(await splash.evaluate(() => navigator.clipboard.readText().then(() => 'read', (e) => e.name)), 'NotAllowedError');
       await noBarFor(win, SETTLE_MS);
     } finally {
-      site = await h.startSite(pages);
+      display.site = await h.startSite(pages);
     }
   });
 });

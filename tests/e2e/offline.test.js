@@ -157,12 +157,8 @@ async function recordFrames(page) {
 const showing = (page, address) => h.waitFor(async () => page.url() === address
   && (await page.evaluate(() => document.readyState)) === 'complete', { what: address, timeout: 30000 });
 
-let display;
-before(async () => { display = await h.startDisplay(); });
-after(async () => {
-  await display.stop();
-  shots.remove();
-});
+const display = h.suite();
+after(() => shots.remove());
 
 // One run of the program for a group of tests, with a site of its own, on the site's lobby;
 // with `record`, every new document records the local page's states.

@@ -58,10 +58,7 @@ document.getElementById('file').onchange = async (e) => { window.chosen = await 
 </script>`),
 };
 
-let display;
-let site;
-test.before(async () => { display = await h.startDisplay(); site = await h.startSite(PAGES); });
-test.after(async () => { await site.stop(); await display.stop(); });
+const display = h.suite({ pages: PAGES });
 
 const onPage = (app, address) => h.openSitePage(display.display, app, address);
 

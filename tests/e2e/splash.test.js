@@ -105,12 +105,8 @@ async function inBridgeWorld(page, fn, ...args) {
   }
 }
 
-let display;
-before(async () => { display = await h.startDisplay(); });
-after(async () => {
-  await display.stop();
-  shots.remove();
-});
+const display = h.suite();
+after(() => shots.remove());
 
 describe('the site does not answer; Russian preferred language', () => {
   let silent;

@@ -14,9 +14,7 @@ const SCREEN = { width: 1920, height: 1080 }; // the harness's Xvfb screen
 const DEFAULT_SIZE = { width: 1280, height: 800 }; // the configured window
 const FIELDS = ['width', 'height', 'x', 'y', 'prev_x', 'prev_y', 'maximized', 'visible', 'decorated', 'fullscreen'];
 
-let display;
-test.before(async () => { display = await h.startDisplay(); });
-test.after(async () => { await display.stop(); });
+const display = h.suite();
 
 // The writer's layout: two-space indentation, fields in this order, no final line break.
 function stateFileText(records) {

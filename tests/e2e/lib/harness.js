@@ -2,6 +2,7 @@
 // Runs the real program under Xvfb with a window manager, against the demo site,
 // with a per-test home and a recording xdg-open, and drives it over DevTools.
 const assert = require('node:assert/strict');
+const test = require('node:test');
 const { spawn, execFile, execFileSync } = require('child_process');
 const fs = require('fs');
 const net = require('net');
@@ -230,6 +231,26 @@ function handOverChecker(home) {
     assert.deepEqual(home.openerCalls().slice(before), expected);
     return expected;
   };
+}
+
+// The handlers (the recording xdg-open) that the program has started and not yet collected
+// (one that has ended but is not yet collected still counts), by /proc.
+function runningHandlers(app) {
+  return fs.readdirSync('/proc').filter((entry) => {
+    try {
+      const [, name, parent] = fs.readFileSync(`/proc/${entry}/stat`, 'utf8').match(/^\d+ \((.*)\) \S+ (\d+)/);
+      return name === 'xdg-open' && Number(parent) === app.child.pid;
+    } catch {
+      return false; // not a process, or gone meanwhile
+    }
+  }).length;
+}
+
+// Resolves once the program runs no handler. After a marker address has reached the opener,
+// every address the program judged before it has been handed over or refused: the decisions
+// are taken in order, each admitted one starts its handler at once, and the marker's ran.
+function handOversEnded(app) {
+  return waitFor(() => runningHandlers(app) === 0, { what: 'the handlers\' end' });
 }
 
 // The counts of the program's lines about dropped hand-overs, in order.
@@ -659,11 +680,30 @@ async function withProgram(display, options, body) {
   }
 }
 
+// The test file's X display with its window manager and, given `pages`, the demo site serving
+// them: started before the file's first test and stopped after its last. `display` is the X
+// display's name; a test may stop `site` and start it again (it is stopped at the end if running).
+function suite({ pages } = {}) {
+  const files = { display: null, site: null };
+  let screen = null;
+  test.before(async () => {
+    screen = await startDisplay();
+    files.display = screen.display;
+    if (pages) files.site = await startSite(pages);
+  });
+  test.after(async () => {
+    await files.site?.stop();
+    await screen?.stop();
+  });
+  return files;
+}
+
 module.exports = {
   BIN, SITE_URL, SITE_PORT, ENGINE_SWITCHES, OTHER_PORT, HAND_OVERS_PER_SECOND, NO_DISPLAY_LINE,
   sleep, waitFor, freePort, x,
-  startDisplay, startSite, startSilentPort, makeHome, startApp, stopApp, withProgram,
-  mainPage, openSitePage, devtoolsPages, bareSession, programLines, handOverChecker, droppedHandOvers,
+  suite, startDisplay, startSite, startSilentPort, makeHome, startApp, stopApp, withProgram,
+  mainPage, openSitePage, devtoolsPages, bareSession, programLines, handOverChecker, droppedHandOvers, runningHandlers,
+  handOversEnded,
   programWindows, windowsShown, windowInfo, managedWindow, windowWhere, activeWindow, topWindow, windowsTitled, recordWindowTitles,
   windowPixels, renderers, iconPixelsOfColour, startCover, realClick, realKeys,
 };
