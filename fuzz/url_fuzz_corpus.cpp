@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "url/inspect/json_text.h"
+#include "url/json_text.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "navigation/classify.h"
-#include "url/inspect/json_text.h"
+#include "url/json_text.h"
 #include "url/url.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "navigation/handlers.h"
+#include "lib/hand_overs.h"
 
 #include "navigation/hand_over.h"
 #include "navigation/system_opener.h"

@@ -1,4 +1,4 @@
-#include "instance_guard/guard.h"
+#include "lib/instance_guard.h"
 
 #include <cstdio>
 #include <cstdlib>

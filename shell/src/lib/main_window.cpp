@@ -1,9 +1,9 @@
 #include "lib/main_window.h"
 
-#include "commands/page_commands.h"
 #include "fatal/fatal.h"
-#include "navigation/handlers.h"
-#include "permissions/prompts.h"
+#include "lib/hand_overs.h"
+#include "lib/page_commands.h"
+#include "lib/permission_prompts.h"
 
 namespace oru {
 

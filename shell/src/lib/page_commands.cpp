@@ -1,4 +1,4 @@
-#include "commands/page_commands.h"
+#include "lib/page_commands.h"
 
 #include <exception>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "permissions/prompts.h"
+#include "lib/permission_prompts.h"
 
 #include "config/folders.h"
 #include "permissions/answers.h"

@@ -2,16 +2,16 @@
 
 #include <cstdlib>
 
-#include "commands/page_commands.h"
 #include "fatal/fatal.h"
-#include "instance_guard/guard.h"
 #include "lib/big_stack.h"
+#include "lib/hand_overs.h"
+#include "lib/instance_guard.h"
 #include "lib/main_window.h"
-#include "navigation/handlers.h"
-#include "permissions/prompts.h"
+#include "lib/page_commands.h"
+#include "lib/permission_prompts.h"
+#include "lib/window_state_keeper.h"
 #include "site/site_address.h"
 #include "site/site_url_text.h"
-#include "window_state/keeper.h"
 
 namespace oru {
 

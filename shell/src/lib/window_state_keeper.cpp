@@ -1,4 +1,4 @@
-#include "window_state/keeper.h"
+#include "lib/window_state_keeper.h"
 
 #include "config/folders.h"
 #include "window_state/rules.h"

@@ -1,4 +1,4 @@
-#include "url/inspect/json_text.h"
+#include "url/json_text.h"
 
 #include <optional>
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "navigation/classify.h"
-#include "url/inspect/json_text.h"
+#include "url/json_text.h"
 #include "url/origin.h"
 #include "url/url.h"
 

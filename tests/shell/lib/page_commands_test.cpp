@@ -1,6 +1,6 @@
 // Every page command answers exactly once: with its reply, with the text of what its job
 // threw, or, when every copy of its responder is dropped unanswered, with a refusal.
-#include "commands/page_commands.h"
+#include "lib/page_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "text/utf8.h"
-#include "url/inspect/json_text.h"
+#include "url/json_text.h"
 #include "url/origin.h"
 #include "url/url.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "url/inspect/json_text.h"
+#include "url/json_text.h"
 #include "../support/text_cases.h"
 
 namespace oru::url {

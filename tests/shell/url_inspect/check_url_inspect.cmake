@@ -1,10 +1,10 @@
-# Runs url-inspect on url_inspect/input.jsonl, without and with --site, and
+# Runs url-inspect on lines/input.jsonl, without and with --site, and
 # compares its output with the expected files. Usage: cmake -DTOOL=... -DDIR=... -P this file
 function(check_run expected_file)
   execute_process(COMMAND ${TOOL} ${ARGN}
-                  INPUT_FILE ${DIR}/url_inspect/input.jsonl
+                  INPUT_FILE ${DIR}/lines/input.jsonl
                   OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
-  file(READ ${DIR}/url_inspect/${expected_file} expected)
+  file(READ ${DIR}/lines/${expected_file} expected)
   if(NOT status EQUAL 0 OR NOT errors STREQUAL "" OR NOT actual STREQUAL expected)
     message(FATAL_ERROR "url-inspect ${ARGN}: status ${status}, stderr '${errors}'\n"
                         "expected:\n${expected}\nactual:\n${actual}")
