@@ -103,7 +103,11 @@ window.clipboardAnswered = function (id, allowed) {
 
 }  // namespace
 
-ClipboardReads::ClipboardReads(ShellPage* page) : QObject(page), page_(page), question_mark_(random_mark(QStringLiteral("ludora-clipboard-question-"))) {
+ClipboardReads::ClipboardReads(QWebEnginePage* page, Decide decide)
+    : QObject(page),
+      page_(page),
+      decide_(std::move(decide)),
+      question_mark_(random_mark(QStringLiteral("ludora-clipboard-question-"))) {
   const QString events = QString::fromUtf8(kEvents);
   const auto page_world = QWebEngineScript::MainWorld;
   page->scripts().insert(top_level_document_script(QStringLiteral("ludora-clipboard-wrapper"), page_world,
@@ -134,11 +138,7 @@ bool ClipboardReads::take_question(const QString& message) {
   }
   const std::string origin = url::serialize_origin(url::origin(*requester));
   if (!waiting_[origin].insert(document).second) return true;
-  // While a top-level load is under way, the document that asks may be about to go: the
-  // program decides over the page that is coming.
-  const auto top_level = parse_engine_url(loading_ ? *loading_ : page_->top_level_address());
-  if (const auto state = page_->decide_permission(PermissionKind::ClipboardRead, *requester, top_level))
-    settle(origin, *state);
+  if (const auto state = decide_(*requester, loading_)) settle(origin, *state);
   return true;
 }
 

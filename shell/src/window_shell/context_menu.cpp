@@ -90,14 +90,8 @@ void install_context_menu(ShellWindow* window) {
       const QWebEnginePage::WebAction entry = web_action(item.entry);
       QAction* action = menu->addAction(window->page()->action(entry)->text());
       action->setEnabled(item.enabled);
-      QObject::connect(action, &QAction::triggered, window, [window, item, entry] {
-        // Back and Forward are history moves like the keys': only where the policy allows.
-        if (item.entry == MenuEntry::Back || item.entry == MenuEntry::Forward)
-          perform_browser_action(window, item.entry == MenuEntry::Back ? window_behaviour::BrowserAction::Back
-                                                                      : window_behaviour::BrowserAction::Forward);
-        else
-          window->page()->triggerAction(entry);
-      });
+      // Back and Forward are history moves like the keys': only where the policy allows.
+      QObject::connect(action, &QAction::triggered, window, [window, entry] { window->page()->triggerAction(entry); });
     }
     menu->popup(view->mapToGlobal(at));
   });

@@ -53,10 +53,8 @@ void hold_error_documents(QWebEnginePage* page) {
   page->scripts().insert(script);
 }
 
-// The engine reports the top-level frame's loads only; a failed one has committed its error
-// document by now, in the failed load's history entry.
-void ShellPage::loading_changed(const QWebEngineLoadingInfo& info) {
-  if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+std::optional<navigation::EngineReport> failed_load_report(const QWebEngineLoadingInfo& info) {
+  if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return std::nullopt;
   using Kind = navigation::LoadError::Kind;
   navigation::EngineReport report;
   report.event = navigation::EngineEvent::LoadFailed;
@@ -64,20 +62,17 @@ void ShellPage::loading_changed(const QWebEngineLoadingInfo& info) {
   // Every domain but the HTTP status one carries the engine's network error number.
   report.load_error = {info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ? Kind::HttpStatus : Kind::Network,
                        info.errorCode()};
-  const navigation::Action action = handlers_->navigation(report);
-  if (action.kind == navigation::ActionKind::ShowOfflinePage) {
-    carry_out(action);
-    return;
-  }
-  run_on_error_document(this, kShowErrorDocument);
+  return report;
 }
+
+void show_error_document(QWebEnginePage* page) { run_on_error_document(page, kShowErrorDocument); }
 
 // Qt cannot load an address in place of the current history entry, but the error document can
 // replace itself; then Back never leads to it, and the offline page replaces itself in turn.
-void ShellPage::show_offline_page() {
+void replace_error_document_with_offline_page(QWebEnginePage* page) {
   const url::Url root = *url::parse(navigation::kLocalOriginRoot);
   const auto offline_page = url::parse(navigation::kOfflinePage, &root);
-  run_on_error_document(this, "location.replace(" + nlohmann::json(url::href(*offline_page)).dump() + ");");
+  run_on_error_document(page, "location.replace(" + nlohmann::json(url::href(*offline_page)).dump() + ");");
 }
 
 }  // namespace oru::shell

@@ -91,8 +91,9 @@ class ShellPage : public QWebEnginePage {
   // The top-level frame's address as Qt last reported it (see address_shown). The loads the
   // program starts itself go to pages that the navigation decision allows.
   const QUrl& top_level_address() const { return top_level_address_; }
-  // Back (step -1) or forward (+1) in the history, where the navigation decision lets it go.
-  void move_in_history(int step);
+  // Back and Forward, from the keys, the mouse's buttons or the menu, go only where the
+  // navigation decision lets them; every other action as the engine does it.
+  void triggerAction(WebAction action, bool checked = false) override;
   const WebViewHandlers& handlers() const { return *handlers_; }
   ClipboardReads* clipboard_reads() const { return clipboard_reads_; }
   // A new window that the top-level document of `opener` (an origin's text) asked for by itself.
@@ -115,11 +116,11 @@ class ShellPage : public QWebEnginePage {
  private:
   // True where the engine may go on; every other action stops what the engine asked for.
   bool carry_out(const navigation::Action& action);
+  void move_in_history(int step);  // back (-1) or forward (+1)
   void address_shown(const QUrl& address);
   void answer_permission(const QUrl& requester, Feature feature);
-  // A failed top-level load, and the offline page put in place of its error document (failed_load.cpp).
+  // A failed top-level load: the offline page in place of its error document, or that document.
   void loading_changed(const QWebEngineLoadingInfo& info);
-  void show_offline_page();
 
   const WebViewRef webview_;
   // Shared with nobody but kept by pointer: the page's connections outlive no part of it.
@@ -137,7 +138,11 @@ class ShellPage : public QWebEnginePage {
 // document and lets the read go on, or lets the refusal through (clipboard_read.cpp).
 class ClipboardReads : public QObject {
  public:
-  explicit ClipboardReads(ShellPage* page);
+  // The program's answer for a read of `requester` while a top-level load of `loading` is under
+  // way (none: no load); none when it answers later, through settle.
+  using Decide = std::function<std::optional<PermissionState>(const url::Url& requester,
+                                                              const std::optional<QUrl>& loading)>;
+  ClipboardReads(QWebEnginePage* page, Decide decide);
   // A console message of the page: true when it was the clipboard script's question.
   bool take_question(const QString& message);
   // The program's answer for `origin` (ASCII serialisation): settles the reads of that origin
@@ -150,7 +155,8 @@ class ClipboardReads : public QObject {
   void allow_paste_for(const QUrl& address);
   void answer(const std::set<QString>& documents, bool allowed);
 
-  ShellPage* page_;
+  QWebEnginePage* page_;
+  const Decide decide_;
   const QString question_mark_;  // begins every question; known to the program's isolated world only
   std::map<std::string, std::set<QString>> waiting_;  // the asking documents by origin
   std::optional<QUrl> loading_;  // the address of a top-level load in progress
@@ -283,8 +289,15 @@ std::string address_text(const QUrl& address);
 std::optional<url::Url> parse_engine_url(const QUrl& address);
 
 // Keeps the engine's error documents in `page` to its background colour until the program has
-// decided what a failed load shows (failed_load.cpp).
+// decided what a failed load shows; then shows the document, or replaces it with the offline
+// page (failed_load.cpp).
 void hold_error_documents(QWebEnginePage* page);
+void show_error_document(QWebEnginePage* page);
+void replace_error_document_with_offline_page(QWebEnginePage* page);
+// What a failed top-level load is for the navigation decision; none for any other state. The
+// engine reports the top-level frame's loads only; a failed one has committed its error
+// document by then, in the failed load's history entry.
+std::optional<navigation::EngineReport> failed_load_report(const QWebEngineLoadingInfo& info);
 
 // Carries out the downloads of one window's page and adds its download strip to the layout.
 void attach_downloads(ShellWindow* window, QBoxLayout* layout);

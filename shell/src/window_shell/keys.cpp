@@ -77,10 +77,10 @@ void perform_browser_action(ShellWindow* window, BrowserAction action) {
       window->page()->triggerAction(QWebEnginePage::ReloadAndBypassCache);
       break;
     case BrowserAction::Back:
-      window->page()->move_in_history(-1);
+      window->page()->triggerAction(QWebEnginePage::Back);
       break;
     case BrowserAction::Forward:
-      window->page()->move_in_history(1);
+      window->page()->triggerAction(QWebEnginePage::Forward);
       break;
     case BrowserAction::Print:
       window->printing()->request();

@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -19,14 +20,6 @@
 #include "window_shell/internal.h"
 
 namespace oru::shell {
-
-std::string address_text(const QUrl& address) { return address.toEncoded().toStdString(); }
-
-std::optional<url::Url> parse_engine_url(const QUrl& address) {
-  url::ParseResult parsed = url::parse(address_text(address));
-  if (!parsed) return std::nullopt;
-  return std::move(parsed).value();
-}
 
 namespace {
 
@@ -197,7 +190,12 @@ ShellPage::ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared
           [this](const QString& title) { handlers_->title_changed(webview_, title.toStdString()); });
   connect(this, &QWebEnginePage::featurePermissionRequested, this, &ShellPage::answer_permission);
   connect(this, &QWebEnginePage::loadingChanged, this, &ShellPage::loading_changed);
-  clipboard_reads_ = new ClipboardReads(this);
+  clipboard_reads_ = new ClipboardReads(this, [this](const url::Url& requester, const std::optional<QUrl>& loading) {
+    // While a top-level load is under way, the document that asks may be about to go: the
+    // program decides over the page that is coming.
+    return decide_permission(PermissionKind::ClipboardRead, requester,
+                             parse_engine_url(loading ? *loading : top_level_address_));
+  });
   window_opens_ = new WindowOpens(this);
 }
 
@@ -210,7 +208,14 @@ void ShellPage::move_in_history(int step) {
   if (step < 0 ? !entries->canGoBack() : !entries->canGoForward()) return;
   const QWebEngineHistoryItem target = step < 0 ? entries->backItem() : entries->forwardItem();
   if (carry_out(handlers_->navigation({navigation::EngineEvent::HistoryMove, parse_engine_url(target.url())})))
-    triggerAction(step < 0 ? QWebEnginePage::Back : QWebEnginePage::Forward);
+    QWebEnginePage::triggerAction(step < 0 ? QWebEnginePage::Back : QWebEnginePage::Forward);
+}
+
+void ShellPage::triggerAction(WebAction action, bool checked) {
+  if (action == Back || action == Forward)
+    move_in_history(action == Back ? -1 : 1);
+  else
+    QWebEnginePage::triggerAction(action, checked);
 }
 
 QWebEnginePage* ShellPage::createWindow(WebWindowType) {
@@ -240,9 +245,19 @@ bool ShellPage::carry_out(const navigation::Action& action) {
       if (!last_page_.isEmpty())
         QMetaObject::invokeMethod(this, [this, page = last_page_] { load(page); }, Qt::QueuedConnection);
       return false;
-    case ActionKind::ShowOfflinePage: show_offline_page(); return false;
+    case ActionKind::ShowOfflinePage: replace_error_document_with_offline_page(this); return false;
   }
   return false;
+}
+
+void ShellPage::loading_changed(const QWebEngineLoadingInfo& info) {
+  const std::optional<navigation::EngineReport> failed = failed_load_report(info);
+  if (!failed) return;
+  const navigation::Action action = handlers_->navigation(*failed);
+  if (action.kind == navigation::ActionKind::ShowOfflinePage)
+    carry_out(action);
+  else
+    show_error_document(this);
 }
 
 std::optional<PermissionState> ShellPage::decide_permission(PermissionKind kind,
