@@ -11,15 +11,14 @@
 namespace oru::window_state {
 namespace {
 
-// Holds restore_lock for one apply; events test `applying` while it lives.
+// Marks one apply; the events it causes see `applying` while it lives.
 struct Applying {
-  explicit Applying(RestoreLock& held) : lock(held), guard(held.mutex) { lock.applying = true; }
-  ~Applying() { lock.applying = false; }
+  explicit Applying(bool& flag) : applying(flag) { applying = true; }
+  ~Applying() { applying = false; }
   Applying(const Applying&) = delete;
   Applying& operator=(const Applying&) = delete;
 
-  RestoreLock& lock;
-  std::lock_guard<std::mutex> guard;
+  bool& applying;
 };
 
 Error query_failed(std::string_view query) { return error("окно не ответило на запрос " + std::string(query)); }
@@ -205,8 +204,7 @@ RecordMap load_records(const std::filesystem::path& file) {
 }
 
 Status apply_saved_state(KeeperState& state, const WindowOps& window, StateMask flags) {
-  const Applying applying(state.restore_lock);
-  const std::lock_guard map_lock(state.map_mutex);
+  const Applying applying(state.applying);
   const std::string key = window.label();
 
   const auto saved = state.record_map.find(key);
@@ -257,7 +255,6 @@ void on_window_created(KeeperState& state, const WindowOps& window) {
   // leave it: the rule ignores the failure, and nothing is reported.
   (void)apply_saved_state(state, window, state.settings.flags);
   const auto place = window.outer_position();
-  const std::lock_guard map_lock(state.map_mutex);
   state.record_map.try_emplace(window.label());
   // Not shown yet, the window stands where the restore (or its configuration) put it, even
   // when it is to open maximised.
@@ -265,11 +262,10 @@ void on_window_created(KeeperState& state, const WindowOps& window) {
 }
 
 void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_inner_size) {
-  if (!has_any(state.settings.flags, StateMask::Size) || state.restore_lock.applying) return;
+  if (!has_any(state.settings.flags, StateMask::Size) || state.applying) return;
   if (answered_yes(window.is_minimized) || answered_yes(window.is_maximized) || answered_yes(window.is_fullscreen))
     return;
   const std::string key = window.label();
-  const std::lock_guard map_lock(state.map_mutex);
   if (const auto found = state.record_map.find(key); found != state.record_map.end()) {
     found->second.width = new_inner_size.width;
     found->second.height = new_inner_size.height;
@@ -277,13 +273,12 @@ void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_in
 }
 
 void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_outer_position) {
-  if (!has_any(state.settings.flags, StateMask::Position) || state.restore_lock.applying) return;
+  if (!has_any(state.settings.flags, StateMask::Position) || state.applying) return;
   if (!window.position_known || answered_yes(window.is_minimized)) return;
   const bool maximized = answered_yes(window.is_maximized);
   const bool fullscreen = answered_yes(window.is_fullscreen);
   if (fullscreen && !maximized) return;
   const std::string key = window.label();
-  const std::lock_guard map_lock(state.map_mutex);
   const auto found = state.record_map.find(key);
   if (found == state.record_map.end()) return;
   WindowRecord& record = found->second;
@@ -300,13 +295,12 @@ void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_
 }
 
 void on_state_changed(KeeperState& state, const WindowOps& window, FormerState before, PhysicalPosition place) {
-  if (!has_any(state.settings.flags, StateMask::Position) || state.restore_lock.applying) return;
+  if (!has_any(state.settings.flags, StateMask::Position) || state.applying) return;
   if (!window.position_known) return;
   if (before.minimized || before.maximized || before.fullscreen) return;
   if (!answered_yes(window.is_minimized) && !answered_yes(window.is_maximized) && !answered_yes(window.is_fullscreen))
     return;
   const std::string key = window.label();
-  const std::lock_guard map_lock(state.map_mutex);
   const auto found = state.record_map.find(key);
   if (found == state.record_map.end()) return;
   found->second.x = place.x;
@@ -316,7 +310,6 @@ void on_state_changed(KeeperState& state, const WindowOps& window, FormerState b
 
 void on_close_requested(KeeperState& state, const WindowOps& window) {
   const std::string key = window.label();
-  const std::lock_guard map_lock(state.map_mutex);
   // A refresh that fails keeps what the record had from the failing query on; the rule ignores it.
   if (const auto found = state.record_map.find(key); found != state.record_map.end()) {
     (void)refresh_state(window, found->second, state.settings.flags);
@@ -325,7 +318,6 @@ void on_close_requested(KeeperState& state, const WindowOps& window) {
 
 Status save_all_records(KeeperState& state, std::span<const WindowOps> open_windows,
                         const std::filesystem::path& config_folder) {
-  const std::lock_guard map_lock(state.map_mutex);
   for (const WindowOps& window : open_windows) {
     const auto found = state.record_map.find(window.label());
     if (found == state.record_map.end()) continue;

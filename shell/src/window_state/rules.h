@@ -1,13 +1,11 @@
 #pragma once
 // The window-state keeper's rules over an abstract window: restore at creation, follow moves and
 // resizes, refresh on close, save at exit. The window shell supplies the window as WindowOps.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,22 +63,15 @@ struct KeeperSettings {
   StateMask flags = kProgramStateFlags;
 };
 
-// Held while saved state is applied to a window. The moves and resizes that applying causes may
-// be delivered on the applying thread itself, and std::mutex::try_lock by the owning thread is
-// undefined, so event handlers test `applying` instead of trying the mutex.
-struct RestoreLock {
-  std::mutex mutex;
-  std::atomic<bool> applying = false;
-};
-
-// Shared by every window the keeper follows. Lock order: restore_lock, then map_mutex.
+// The keeper's state, on the UI thread only (the window's events and the exit event come there).
 struct KeeperState {
-  std::mutex map_mutex;
   RecordMap record_map;
   // Per record key, the last outer position the window had while neither maximised, minimised
-  // nor full screen: where a maximised window returns to. Guarded by map_mutex.
+  // nor full screen: where a maximised window returns to.
   std::map<std::string, PhysicalPosition, std::less<>> normal_places;
-  RestoreLock restore_lock;
+  // True while saved state is applied to a window: the moves and resizes that applying causes
+  // come back as events, and are not the user's.
+  bool applying = false;
   KeeperSettings settings;
 };
 
