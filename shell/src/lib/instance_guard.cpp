@@ -16,9 +16,10 @@ struct HeldGuard {
 }  // namespace
 
 shell::Extension guard_extension(LaterStartCallback on_later_start) {
+  auto held = std::make_shared<HeldGuard>();
   shell::Extension ext;
   ext.name = "single-instance";
-  ext.setup = [on_later_start](const shell::AppHandle& app, const config::AppConfig& config) -> shell::Status {
+  ext.setup = [on_later_start, held](const shell::AppHandle& app, const config::AppConfig& config) -> shell::Status {
     const shell::ProcessInfo& process = shell::process_info(app);
     Result<GuardOutcome> started = guard_start(config.identifier, current_start_info(process.argc, process.argv));
     // A start that cannot be sure it is alone stops here (status 101), before any window.
@@ -33,25 +34,21 @@ shell::Extension guard_extension(LaterStartCallback on_later_start) {
       case GuardRole::First:
         break;
     }
-    auto held = std::make_shared<HeldGuard>(HeldGuard{std::move(started->guard)});
+    held->guard = std::move(started->guard);
     const Status listening = guard_listen(*held->guard, [app, on_later_start](ForwardedStart start, std::string token) {
       shell::post_to_ui(app, [app, on_later_start, start = std::move(start), token = std::move(token)] {
         on_later_start(app, start.arguments, start.working_directory, token);
       });
     });
-    if (!listening) return listening;
-    shell::manage(app, std::move(held));
-    return shell::success();
+    return listening;
   };
-  ext.exit = [](const shell::AppHandle& app) {
-    if (auto held = shell::managed<HeldGuard>(app)) held->guard.reset();
-  };
+  ext.exit = [held](const shell::AppHandle&) { held->guard.reset(); };
   return ext;
 }
 
 void bring_main_window_forward(const shell::AppHandle& app, const std::vector<std::string>&, const std::string&,
                                const std::string& activation_token) {
-  const auto main = shell::find_window(app, "main");
+  const auto main = shell::main_window(app);
   if (!main) return;
   // Each step is tried even when the one before it failed.
   shell::unminimize(*main);

@@ -7,7 +7,7 @@
 
 namespace oru {
 
-Status setup_main_window(const shell::AppHandle& app, const url::Url& site) {
+Status setup_main_window(const shell::AppHandle& app, const url::Url& site, const MainWindowParts& parts) {
   const config::WindowEntry* entry = config::find_window_entry(shell::app_config(app), "main");
   if (!entry) fatal_stop("в " + std::string(config::kConfigDocumentName) + " нет окна main");
 
@@ -16,21 +16,23 @@ Status setup_main_window(const shell::AppHandle& app, const url::Url& site) {
   shell::WindowBuilder& builder = *made;
   // The decisions are pure and judged against the site address; the hand-overs hold the application.
   // The address the offline page leads back to is kept for the return_url command.
-  auto return_address = std::make_shared<commands::ReturnAddress>();
-  shell::manage(app, return_address);
-  builder.handlers.navigation = [return_address, site](const navigation::EngineReport& report) {
+  builder.handlers.navigation = [return_address = parts.return_address, site](const navigation::EngineReport& report) {
     navigation::Action action = navigation::decide_navigation(report, site);
-    if (action.kind == navigation::ActionKind::ShowOfflinePage) return_address->set(url::href(action.address));
+    if (action.kind == navigation::ActionKind::ShowOfflinePage) return_address->address = url::href(action.address);
     return action;
   };
-  builder.handlers.open_in_browser = [app](const url::Url& address) { navigation::open_in_browser(app, address); };
+  builder.handlers.open_in_browser = [app, openers = parts.openers](const url::Url& address) {
+    navigation::open_in_browser(app, *openers, address);
+  };
   builder.handlers.open_in_main_window = [app](const url::Url& address) {
     navigation::open_in_main_window(app, address);
   };
-  builder.handlers.open_folder = [app](const std::string& folder) { navigation::open_folder(app, folder); };
+  builder.handlers.open_folder = [app, openers = parts.openers](const std::string& folder) {
+    navigation::open_folder(app, *openers, folder);
+  };
   builder.handlers.title_changed = apply_page_title;
-  builder.handlers.permission = permissions::permission_handler(app, site);
-  builder.handlers.site_permissions = permissions::site_permissions_handler(app, site);
+  builder.handlers.permission = permissions::permission_handler(app, parts.prompts);
+  builder.handlers.site_permissions = permissions::site_permissions_handler(app, parts.prompts);
 
   auto created = shell::create_window(app, std::move(builder));
   if (!created) return error(created.error());

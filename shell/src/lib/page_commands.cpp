@@ -18,27 +18,24 @@ bool check_site(const url::Url& site) {
   }
 }
 
-// One check of the site: a task that runs the blocking resolution and connections on the
-// blocking pool.
+// One check of the site: the blocking resolution and connections, on the blocking pool.
 EarlyCheck::Check site_check(const shell::AppHandle& app, const std::shared_ptr<const url::Url>& site) {
   return [app, site](EarlyCheck::Answer answer) {
-    shell::spawn_task(app, [app, site, answer = std::move(answer)] {
-      shell::spawn_blocking(app, [site, answer] { answer(check_site(*site)); });
-    });
+    shell::spawn_blocking(app, [site, answer = std::move(answer)] { answer(check_site(*site)); });
   };
 }
 
 bool handle_page_command(const shell::AppHandle& app, const shell::CommandRequest& request,
-                         const shell::Responder& respond, const std::shared_ptr<const url::Url>& site) {
+                         const shell::Responder& respond, const std::shared_ptr<const url::Url>& site,
+                         const ProgramCommandState& state) {
   if (request.name == "site_url") {
     answer_with(respond, [&site] { return shell::CommandReply{true, nlohmann::json(url::href(*site)).dump()}; });
     return true;
   }
   if (request.name == "return_url") {
     // Only the navigation decision writes it, and only with Site addresses.
-    answer_with(respond, [&app, &site] {
-      const auto kept = shell::managed<ReturnAddress>(app);
-      const std::optional<std::string> address = kept ? kept->get() : std::nullopt;
+    answer_with(respond, [&site, &state] {
+      const std::optional<std::string>& address = state.return_address->address;
       return shell::CommandReply{true, nlohmann::json(address ? *address : url::href(*site)).dump()};
     });
     return true;
@@ -46,24 +43,13 @@ bool handle_page_command(const shell::AppHandle& app, const shell::CommandReques
   if (request.name == "check_site") {
     const EarlyCheck::Answer answer = [respond](bool reachable) { respond({true, reachable ? "true" : "false"}); };
     const EarlyCheck::Check check = site_check(app, site);
-    const auto early = shell::managed<EarlyCheck>(app);
-    if (!early || !early->take_call(check, answer)) check(answer);
+    if (!state.early_check->take_call(check, answer)) check(answer);
     return true;
   }
   return false;
 }
 
 }  // namespace
-
-void ReturnAddress::set(std::string address) {
-  const std::lock_guard lock(mutex_);
-  address_ = std::move(address);
-}
-
-std::optional<std::string> ReturnAddress::get() const {
-  const std::lock_guard lock(mutex_);
-  return address_;
-}
 
 void answer_with(const shell::Responder& respond, const std::function<shell::CommandReply()>& job) {
   try {
@@ -73,19 +59,19 @@ void answer_with(const shell::Responder& respond, const std::function<shell::Com
   }
 }
 
-shell::CommandHandler page_command_handler(url::Url site) {
+shell::CommandHandler page_command_handler(url::Url site, ProgramCommandState state) {
   // Shared with the jobs that check the site, which may outlive the handler.
   auto shared_site = std::make_shared<const url::Url>(std::move(site));
-  return [shared_site](const shell::AppHandle& app, const shell::CommandRequest& request, shell::Responder respond) {
-    return handle_page_command(app, request, respond, shared_site);
+  return [shared_site, state](const shell::AppHandle& app, const shell::CommandRequest& request,
+                              shell::Responder respond) {
+    return handle_page_command(app, request, respond, shared_site, state);
   };
 }
 
-shell::LocalDocumentAnswers early_document_answers(url::Url site) {
+shell::LocalDocumentAnswers early_document_answers(url::Url site, std::shared_ptr<EarlyCheck> early) {
   const std::string address = url::href(site);
-  return [address](const shell::AppHandle& app) -> std::string {
-    const auto early = shell::managed<EarlyCheck>(app);
-    const auto lifetime = early ? early->offer_to_document() : std::nullopt;
+  return [address, early](const shell::AppHandle&) -> std::string {
+    const auto lifetime = early->offer_to_document();
     if (!lifetime) return "{}";
     // The page's clock is the wall clock.
     const auto valid_until = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -97,13 +83,11 @@ shell::LocalDocumentAnswers early_document_answers(url::Url site) {
   };
 }
 
-shell::Extension early_check_extension(url::Url site) {
+shell::Extension early_check_extension(url::Url site, std::shared_ptr<EarlyCheck> early) {
   auto shared_site = std::make_shared<const url::Url>(std::move(site));
   shell::Extension extension;
   extension.name = "early-site-check";
-  extension.setup = [shared_site](const shell::AppHandle& app, const config::AppConfig&) -> shell::Status {
-    auto early = std::make_shared<EarlyCheck>();
-    shell::manage(app, early);
+  extension.setup = [shared_site, early](const shell::AppHandle& app, const config::AppConfig&) -> shell::Status {
     early->start(site_check(app, shared_site));
     return shell::success();
   };

@@ -6,7 +6,6 @@
 #include "permissions/texts.h"
 
 namespace oru::permissions {
-namespace {
 
 struct Prompts {
   url::Url site;
@@ -15,6 +14,8 @@ struct Prompts {
   PromptQueue queue;
   shell::WebViewRef webview;  // the main window's: told the remembered answers, its bar asks
 };
+
+namespace {
 
 std::optional<shell::PermissionState> state_for(Decision decision) {
   switch (decision) {
@@ -50,11 +51,10 @@ void write_answers(const shell::AppHandle& app, Prompts& prompts) {
 
 Language language_of(const shell::AppHandle& app) { return language_for_tag(shell::preferred_language(app)); }
 
-void show_front(const shell::AppHandle& app, Prompts& prompts);
+void show_front(const shell::AppHandle& app, const std::shared_ptr<Prompts>& prompts);
 
-void answered(const shell::AppHandle& app, const AnswerKey& key, shell::PromptChoice choice) {
-  auto prompts = shell::managed<Prompts>(app);
-  if (!prompts) return;
+void answered(const shell::AppHandle& app, const std::shared_ptr<Prompts>& prompts, const AnswerKey& key,
+              shell::PromptChoice choice) {
   const shell::WebViewRef webview = prompts->webview;
   switch (choice) {
     case shell::PromptChoice::Allow:
@@ -72,71 +72,69 @@ void answered(const shell::AppHandle& app, const AnswerKey& key, shell::PromptCh
         tell_engine(webview, waiting, shell::PermissionState::DeniedThisTime);
       return;
   }
-  if (prompts->queue.answered()) show_front(app, *prompts);
+  if (prompts->queue.answered()) show_front(app, prompts);
 }
 
-void show_front(const shell::AppHandle& app, Prompts& prompts) {
-  const AnswerKey* key = prompts.queue.shown();
-  const auto window = shell::window_of(prompts.webview);
+void show_front(const shell::AppHandle& app, const std::shared_ptr<Prompts>& prompts) {
+  const AnswerKey* key = prompts->queue.shown();
+  const auto window = shell::window_of(prompts->webview);
   if (!key || !window) return;
   const Language language = language_of(app);
   const BarTexts texts = bar_texts(language, key->kind, key->origin.address());
-  const std::size_t more = prompts.queue.waiting();
+  const std::size_t more = prompts->queue.waiting();
   shell::show_prompt_bar(*window,
                          {texts.message, texts.allow, texts.block, texts.not_now,
                           more ? waiting_text(language, more) : std::string()},
-                         [app, key = *key](shell::PromptChoice choice) { answered(app, key, choice); });
+                         [app, prompts, key = *key](shell::PromptChoice choice) { answered(app, prompts, key, choice); });
 }
 
 }  // namespace
 
-shell::Extension prompts_extension(url::Url site) {
+std::shared_ptr<Prompts> make_prompts(url::Url site) {
+  return std::make_shared<Prompts>(Prompts{std::move(site), {}, {}, {}, {}});
+}
+
+shell::Extension prompts_extension(std::shared_ptr<Prompts> prompts) {
   shell::Extension ext;
   ext.name = "permission-prompts";
-  ext.setup = [site = std::move(site)](const shell::AppHandle& app, const config::AppConfig& config) {
-    auto prompts = std::make_shared<Prompts>(Prompts{site, {}, {}, {}, {}});
+  ext.setup = [prompts](const shell::AppHandle&, const config::AppConfig& config) {
     if (auto folder = config::data_folder(config.identifier)) {
       const auto file = *folder / std::string(kAnswerFileName);
       prompts->answers = load_answers(file);
       prompts->writer = std::make_shared<AnswerWriter>(file);
     }
-    shell::manage(app, std::move(prompts));
     return shell::success();
   };
-  ext.window_created = [](const shell::AppHandle& app, const shell::WindowRef& window) {
-    auto prompts = shell::managed<Prompts>(app);
-    if (!prompts) return;
+  ext.window_created = [prompts](const shell::AppHandle& app, const shell::WindowRef& window) {
     prompts->webview = shell::webview_in(window);
     for (const auto& entry : prompts->answers)
       tell_engine(prompts->webview, entry.first, state_now(app, *prompts, entry.first));
   };
-  ext.exit = [](const shell::AppHandle& app) {
-    if (auto prompts = shell::managed<Prompts>(app); prompts && prompts->writer) (void)prompts->writer->flush();
+  ext.exit = [prompts](const shell::AppHandle&) {
+    if (prompts->writer) (void)prompts->writer->flush();
   };
   return ext;
 }
 
-decltype(shell::WebViewHandlers::permission) permission_handler(shell::AppHandle app, url::Url site) {
-  return [app, site = std::move(site)](const shell::WebViewRef& webview, PermissionKind kind,
-                                       const std::optional<url::Url>& requester,
-                                       const std::optional<url::Url>& top_level)
-             -> std::optional<shell::PermissionState> {
-    auto prompts = shell::managed<Prompts>(app);
+decltype(shell::WebViewHandlers::permission) permission_handler(shell::AppHandle app,
+                                                                std::shared_ptr<Prompts> prompts) {
+  return [app, prompts](const shell::WebViewRef& webview, PermissionKind kind, const std::optional<url::Url>& requester,
+                        const std::optional<url::Url>& top_level) -> std::optional<shell::PermissionState> {
     const std::optional<Origin> origin = requester ? Origin::of(*requester) : std::nullopt;
-    Request request{kind, place_of(requester, top_level, site), Remembered::Nothing,
+    Request request{kind, place_of(requester, top_level, prompts->site), Remembered::Nothing,
                     shell::desktop_notifications_available(app)};
-    if (prompts && origin && is_askable(kind)) request.remembered = remembered(prompts->answers, {*origin, kind});
+    if (origin && is_askable(kind)) request.remembered = remembered(prompts->answers, {*origin, kind});
     const Decision decision = decide(request);
     if (decision != Decision::Ask) return state_for(decision);
-    // Nobody to ask about (an opaque origin) or nowhere to remember: denied this time.
-    if (!prompts || !origin) return shell::PermissionState::DeniedThisTime;
+    // Nobody to ask about (an opaque origin): denied this time.
+    if (!origin) return shell::PermissionState::DeniedThisTime;
     switch (prompts->queue.add({*origin, kind})) {
       case PromptQueue::Added::ShowNow:
         prompts->webview = webview;
-        show_front(app, *prompts);
+        show_front(app, prompts);
         return std::nullopt;
       case PromptQueue::Added::Waiting:
-        show_front(app, *prompts);  // the bar says how many wait
+        show_front(app, prompts);  // the bar says how many wait
         return std::nullopt;
       case PromptQueue::Added::Joined: return std::nullopt;
       case PromptQueue::Added::Refused: return shell::PermissionState::DeniedThisTime;
@@ -145,19 +143,17 @@ decltype(shell::WebViewHandlers::permission) permission_handler(shell::AppHandle
   };
 }
 
-decltype(shell::WebViewHandlers::site_permissions) site_permissions_handler(shell::AppHandle app, url::Url site) {
-  return [app, site = std::move(site)](const std::optional<url::Url>& top_level)
-             -> std::optional<shell::SitePermissions> {
-    auto prompts = shell::managed<Prompts>(app);
+decltype(shell::WebViewHandlers::site_permissions) site_permissions_handler(shell::AppHandle app,
+                                                                            std::shared_ptr<Prompts> prompts) {
+  return [app, prompts](const std::optional<url::Url>& top_level) -> std::optional<shell::SitePermissions> {
     const std::optional<Origin> origin = top_level ? Origin::of(*top_level) : std::nullopt;
-    if (!prompts || !origin || !place_of(top_level, top_level, site).on_site) return std::nullopt;
+    if (!origin || !place_of(top_level, top_level, prompts->site).on_site) return std::nullopt;
     const Language language = language_of(app);
     shell::SitePermissions menu{site_permissions_title(language), no_site_permissions(language), {}};
     for (const auto& [key, answer] : prompts->answers) {
       if (key.origin != *origin) continue;
-      menu.entries.push_back({reset_entry(language, key.kind, answer == Answer::Allow), [app, key = key] {
-                                auto prompts = shell::managed<Prompts>(app);
-                                if (!prompts || !prompts->answers.erase(key)) return;
+      menu.entries.push_back({reset_entry(language, key.kind, answer == Answer::Allow), [app, prompts, key = key] {
+                                if (!prompts->answers.erase(key)) return;
                                 write_answers(app, *prompts);
                                 // Forgotten: the page sees "default" again and its next request asks.
                                 tell_engine(prompts->webview, key, shell::PermissionState::DeniedThisTime);
@@ -168,11 +164,10 @@ decltype(shell::WebViewHandlers::site_permissions) site_permissions_handler(shel
 }
 
 shell::NotificationSettings notification_settings(
+    std::shared_ptr<Prompts> prompts,
     std::function<void(const shell::AppHandle&, const std::string& activation_token)> bring_forward) {
   return {[](const shell::AppHandle& app) { return notification_action_label(language_of(app)); },
-          std::move(bring_forward), [](const shell::AppHandle& app) {
-            auto prompts = shell::managed<Prompts>(app);
-            if (!prompts) return;
+          std::move(bring_forward), [prompts](const shell::AppHandle& app) {
             for (const auto& entry : prompts->answers)
               if (entry.first.kind == PermissionKind::Notifications)
                 tell_engine(prompts->webview, entry.first, state_now(app, *prompts, entry.first));

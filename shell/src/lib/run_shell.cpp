@@ -16,18 +16,22 @@
 namespace oru {
 
 shell::Builder make_program_builder(const url::Url& site) {
+  // The parts that the extensions, the page commands and the main window's handlers share.
+  const MainWindowParts parts{std::make_shared<commands::ReturnAddress>(),
+                              std::make_shared<navigation::SystemOpeners>(), permissions::make_prompts(site)};
+  const auto early_check = std::make_shared<commands::EarlyCheck>();
   shell::Builder builder;
   builder.extensions.push_back(instance_guard::guard_extension(instance_guard::bring_main_window_forward));
-  builder.extensions.push_back(commands::early_check_extension(site));
+  builder.extensions.push_back(commands::early_check_extension(site, early_check));
   builder.extensions.push_back(window_state::keeper_extension(window_state::program_keeper_options()));
-  builder.extensions.push_back(navigation::browser_opener_extension());
-  builder.extensions.push_back(permissions::prompts_extension(site));
-  builder.command_handler = commands::page_command_handler(site);
-  builder.local_document_answers = commands::early_document_answers(site);
-  builder.setup_step = [site](const shell::AppHandle& app) { return setup_main_window(app, site); };
+  builder.extensions.push_back(navigation::browser_opener_extension(parts.openers));
+  builder.extensions.push_back(permissions::prompts_extension(parts.prompts));
+  builder.command_handler = commands::page_command_handler(site, {parts.return_address, early_check});
+  builder.local_document_answers = commands::early_document_answers(site, early_check);
+  builder.setup_step = [site, parts](const shell::AppHandle& app) { return setup_main_window(app, site, parts); };
   // A click on a notification brings the window forward as a later start does.
   builder.notifications = permissions::notification_settings(
-      [](const shell::AppHandle& app, const std::string& activation_token) {
+      parts.prompts, [](const shell::AppHandle& app, const std::string& activation_token) {
         instance_guard::bring_main_window_forward(app, {}, {}, activation_token);
       });
   return builder;

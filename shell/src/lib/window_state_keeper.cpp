@@ -78,10 +78,10 @@ WindowOps window_ops(const shell::AppHandle& app, const shell::WindowRef& w) {
 KeeperOptions program_keeper_options() { return {kProgramStateFlags, ".window-state.json"}; }
 
 shell::Extension keeper_extension(KeeperOptions options) {
+  auto keeper = std::make_shared<Keeper>();
   shell::Extension ext;
   ext.name = "window-state";
-  ext.setup = [options](const shell::AppHandle& app, const config::AppConfig& config) {
-    auto keeper = std::make_shared<Keeper>();
+  ext.setup = [options, keeper](const shell::AppHandle&, const config::AppConfig& config) {
     keeper->state.settings = {options.file_name, options.flags};
     keeper->folder = config::config_folder(config.identifier);
     if (keeper->folder) {
@@ -90,17 +90,12 @@ shell::Extension keeper_extension(KeeperOptions options) {
       files::remove_leftover_temporaries(*keeper->folder, options.file_name);
       keeper->state.record_map = load_records(*keeper->folder / options.file_name);
     }
-    shell::manage(app, std::move(keeper));
     return shell::success();
   };
-  ext.window_created = [](const shell::AppHandle& app, const shell::WindowRef& w) {
-    auto keeper = shell::managed<Keeper>(app);
-    if (!keeper) return;
+  ext.window_created = [keeper](const shell::AppHandle& app, const shell::WindowRef& w) {
     on_window_created(keeper->state, window_ops(app, w));
   };
-  ext.window_event = [](const shell::AppHandle& app, const shell::WindowRef& w, const shell::WindowEvent& ev) {
-    auto keeper = shell::managed<Keeper>(app);
-    if (!keeper) return;
+  ext.window_event = [keeper](const shell::AppHandle& app, const shell::WindowRef& w, const shell::WindowEvent& ev) {
     // The moves and resizes of a page's full screen are not the user's.
     if (ev.kind != shell::WindowEvent::Kind::CloseRequested && shell::placement_before_page_full_screen(w)) return;
     switch (ev.kind) {
@@ -125,11 +120,10 @@ shell::Extension keeper_extension(KeeperOptions options) {
         break;
     }
   };
-  ext.exit = [](const shell::AppHandle& app) {
-    auto keeper = shell::managed<Keeper>(app);
-    if (!keeper || !keeper->folder) return;
+  ext.exit = [keeper](const shell::AppHandle& app) {
+    if (!keeper->folder) return;
     std::vector<WindowOps> open;
-    for (const auto& w : shell::open_windows(app)) open.push_back(window_ops(app, w));
+    if (const auto main = shell::main_window(app)) open.push_back(window_ops(app, *main));
     // A failed save is not reported: the next start reads the previous file.
     (void)save_all_records(keeper->state, open, *keeper->folder);
   };

@@ -48,13 +48,11 @@ void shut_down(AppState& s) {
     s.ui_context = nullptr;
   }
   // Pages go before their profile, so that cookies and storage are written out.
-  for (auto& slot : s.windows) delete slot->window.data();
-  s.windows.clear();
+  if (s.window) delete s.window->window.data();
+  s.window.reset();
   delete s.profile;
   s.profile = nullptr;
-  s.task_pool->clear();
   s.blocking_pool->clear();
-  s.task_pool->waitForDone(2000);
   s.blocking_pool->waitForDone(2000);
   // The engine writes its cookie store out while the application object goes away.
   s.qt_app.reset();
@@ -92,8 +90,6 @@ Result<AppHandle> build_application(Builder builder, config::ConfigContext conte
   // chatter (some of it caused by what pages send) stays out.
   qInstallMessageHandler(drop_library_message);
   state->ui_context = new QObject();
-  state->task_pool = std::make_unique<QThreadPool>();
-  state->task_pool->setMaxThreadCount(2);
   state->blocking_pool = std::make_unique<QThreadPool>();
   state->blocking_pool->setMaxThreadCount(64);
   state->blocking_pool->setExpiryTimeout(10000);
@@ -159,21 +155,8 @@ void start_on(QThreadPool& pool, std::function<void()> work) {
 }
 }  // namespace
 
-void spawn_task(const AppHandle& app, std::function<void()> task) { start_on(*app.state->task_pool, std::move(task)); }
-
 void spawn_blocking(const AppHandle& app, std::function<void()> job) {
   start_on(*app.state->blocking_pool, std::move(job));
-}
-
-void manage_any(const AppHandle& app, std::type_index type, std::shared_ptr<void> value) {
-  std::lock_guard lock(app.state->managed_mutex);
-  app.state->managed_values[type] = std::move(value);
-}
-
-std::shared_ptr<void> managed_any(const AppHandle& app, std::type_index type) {
-  std::lock_guard lock(app.state->managed_mutex);
-  auto it = app.state->managed_values.find(type);
-  return it == app.state->managed_values.end() ? nullptr : it->second;
 }
 
 }  // namespace oru::shell

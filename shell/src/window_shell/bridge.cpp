@@ -240,8 +240,7 @@ class Bridge : public QObject {
   std::shared_ptr<WindowSlot> find_slot() const {
     auto app_state = app_.lock();
     if (!app_state) return nullptr;
-    for (const auto& slot : app_state->windows)
-      if (slot->window == window_) return slot;
+    if (app_state->window && app_state->window->window == window_) return app_state->window;
     return nullptr;
   }
 

@@ -10,6 +10,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 #include <deque>
+#include <unordered_map>
 
 #include "downloads/download_folder.h"
 #include "downloads/file_name.h"

@@ -13,7 +13,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <unordered_map>
 
 #include "window_behaviour/full_screen.h"
 #include "window_behaviour/keys.h"
@@ -66,14 +65,10 @@ struct AppState {
   QPointer<QObject> ui_context;  // target for work posted from other threads
   std::mutex post_mutex;         // guards ui_context against the shutdown
 
-  std::unique_ptr<QThreadPool> task_pool;
   std::unique_ptr<QThreadPool> blocking_pool;
 
-  std::mutex managed_mutex;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> managed_values;
-
   // UI thread only.
-  std::vector<std::shared_ptr<WindowSlot>> windows;
+  std::shared_ptr<WindowSlot> window;  // the program's one window, once it is created
   window_behaviour::Painting painting = window_behaviour::Painting::EngineDefault;
   QWebEngineProfile* profile = nullptr;
   SchemeHandler* scheme_handler = nullptr;

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include "config/config.h"
@@ -227,20 +226,9 @@ const ProcessInfo& process_info(const AppHandle& app);
 // --- Threads --------------------------------------------------------------------------
 
 void post_to_ui(const AppHandle& app, std::function<void()> work);
-void spawn_task(const AppHandle& app, std::function<void()> task);
+// Runs `job` on a thread of the pool for blocking work (name resolution, connections, files,
+// the system's handlers).
 void spawn_blocking(const AppHandle& app, std::function<void()> job);
-
-// Values the program keeps with the application, one per type.
-void manage_any(const AppHandle& app, std::type_index type, std::shared_ptr<void> value);
-std::shared_ptr<void> managed_any(const AppHandle& app, std::type_index type);
-template <typename T>
-void manage(const AppHandle& app, std::shared_ptr<T> value) {
-  manage_any(app, typeid(T), std::move(value));
-}
-template <typename T>
-std::shared_ptr<T> managed(const AppHandle& app) {
-  return std::static_pointer_cast<T>(managed_any(app, typeid(T)));
-}
 
 // --- Windows (UI thread) ----------------------------------------------------------
 
@@ -248,8 +236,8 @@ Result<WindowBuilder> window_builder(const AppHandle& app, const config::WindowE
 // Every handler of the builder must be set.
 Result<WindowRef> create_window(const AppHandle& app, WindowBuilder builder);
 
-std::optional<WindowRef> find_window(const AppHandle& app, std::string_view label);
-std::vector<WindowRef> open_windows(const AppHandle& app);
+// The program's one window: none before it is created and once it is closed.
+std::optional<WindowRef> main_window(const AppHandle& app);
 std::optional<WindowRef> window_of(const WebViewRef& webview);
 WebViewRef webview_in(const WindowRef& window);
 

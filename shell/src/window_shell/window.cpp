@@ -438,9 +438,6 @@ Result<WindowBuilder> window_builder(const AppHandle&, const config::WindowEntry
 
 Result<WindowRef> create_window(const AppHandle& app, WindowBuilder builder) {
   AppState& s = *app.state;
-  for (const auto& slot : s.windows)
-    if (slot->open && slot->label == builder.entry.label)
-      return error("a window labelled \"" + builder.entry.label + "\" already exists");
   const WebViewHandlers& h = builder.handlers;
   if (!h.navigation || !h.open_in_browser || !h.open_in_main_window || !h.title_changed || !h.permission)
     return error("the window \"" + builder.entry.label + "\" lacks a web-view handler");
@@ -451,7 +448,7 @@ Result<WindowRef> create_window(const AppHandle& app, WindowBuilder builder) {
   const bool maximized = builder.entry.maximized, fullscreen = builder.entry.fullscreen;
   auto* window = new ShellWindow(app, slot, std::move(builder));
   slot->window = window;
-  s.windows.push_back(slot);
+  s.window = slot;
 
   const WindowRef ref{slot};
   window->set_event_sink([app, ref](const WindowEvent& ev) {
@@ -476,17 +473,10 @@ Result<WindowRef> create_window(const AppHandle& app, WindowBuilder builder) {
   return ref;
 }
 
-std::optional<WindowRef> find_window(const AppHandle& app, std::string_view label) {
-  for (const auto& slot : app.state->windows)
-    if (slot->open && slot->label == label && slot->window) return WindowRef{slot};
-  return std::nullopt;
-}
-
-std::vector<WindowRef> open_windows(const AppHandle& app) {
-  std::vector<WindowRef> out;
-  for (const auto& slot : app.state->windows)
-    if (slot->open && slot->window) out.push_back(WindowRef{slot});
-  return out;
+std::optional<WindowRef> main_window(const AppHandle& app) {
+  const std::shared_ptr<WindowSlot>& slot = app.state->window;
+  if (!slot || !slot->open || !slot->window) return std::nullopt;
+  return WindowRef{slot};
 }
 
 std::optional<WindowRef> window_of(const WebViewRef& webview) {
