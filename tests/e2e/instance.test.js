@@ -340,7 +340,7 @@ test('a lock held with nobody listening: a later start waits a while, then stops
     assert.deepEqual(later, {
       code: 101,
       signal: null,
-      lines: [`error while running the application: single-instance: работающий экземпляр держит ${lockPath}, но не слушает ${socketPath} за 5000 мс: второй экземпляр не запущен`],
+      lines: [`ошибка при работе программы: single-instance: работающий экземпляр держит ${lockPath}, но не слушает ${socketPath} за 5000 мс: второй экземпляр не запущен`],
     });
     assert.ok(Date.now() - started >= 5000, 'it waited for the socket');
     assert.deepEqual(maps.since(0), []);

@@ -59,7 +59,7 @@ WindowEntry read_window(const json& w) {
 // Expands a permission or permission set into command keys.
 void expand_permission(const json& catalogue, const std::string& name, int depth,
                        const std::function<void(std::string)>& add) {
-  if (depth > 8) throw std::runtime_error("permission sets nest too deeply: " + name);
+  if (depth > 8) throw std::runtime_error("наборы разрешений вложены слишком глубоко: " + name);
   const json& sets = catalogue.at("sets");
   if (auto s = sets.find(name); s != sets.end()) {
     for (const auto& member : *s) expand_permission(catalogue, member.get<std::string>(), depth + 1, add);
@@ -67,7 +67,7 @@ void expand_permission(const json& catalogue, const std::string& name, int depth
   }
   const json& perms = catalogue.at("permissions");
   auto p = perms.find(name);
-  if (p == perms.end()) throw std::runtime_error("unknown permission: " + name);
+  if (p == perms.end()) throw std::runtime_error("неизвестное разрешение: " + name);
   const auto group = p->at(0).get<std::string>();
   for (const auto& command : p->at(1)) add("plugin:" + group + "|" + command.get<std::string>());
 }
@@ -117,7 +117,7 @@ Result<ConfigContext> make_context(std::string_view config_doc, std::string_view
     c.product_name = doc.at("productName").get<std::string>();
     const auto version_text = doc.at("version").get<std::string>();
     auto version = parse_semantic_version(version_text);
-    if (!version) return error("invalid version \"" + version_text + "\"");
+    if (!version) return error("неверная версия \"" + version_text + "\"");
     c.version = *version;
     c.identifier = doc.at("identifier").get<std::string>();
 

@@ -10,4 +10,8 @@ namespace oru {
 
 inline constexpr int kFatalStatus = 101;
 
+// The message of a fatal stop while the application is built or run (an extension's set-up
+// among them); the error's own text follows.
+inline constexpr std::string_view kApplicationFailed = "ошибка при работе программы";
+
 }  // namespace oru

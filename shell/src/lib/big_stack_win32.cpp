@@ -17,7 +17,7 @@ Status run_on_thread_with_stack(std::size_t stack_bytes, const std::function<voi
   const auto handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), run_work,
                                                               const_cast<std::function<void()>*>(&work),
                                                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-  if (!handle) return error("system error " + std::to_string(GetLastError()));
+  if (!handle) return error("системная ошибка " + std::to_string(GetLastError()));
   WaitForSingleObject(handle, INFINITE);
   CloseHandle(handle);
   return success();

@@ -51,13 +51,13 @@ void run_program(shell::Builder builder, int argc, char** argv) {
   std::optional<config::ConfigContext> context;
   const Status ran = run_on_thread_with_stack(kContextThreadStack, [&context] {
     auto made = config::make_builtin_context();
-    if (!made) fatal_stop("the generated configuration context failed during creation", made.error());
+    if (!made) fatal_stop("не удалось создать встроенную конфигурацию", made.error());
     context = std::move(made).value();
   });
   if (!ran) fatal_stop("unable to create thread with 8MiB stack", ran.error());
 
   auto built = shell::build_application(std::move(builder), std::move(*context), {argc, argv});
-  if (!built) fatal_stop("error while running the application", built.error());
+  if (!built) fatal_stop(kApplicationFailed, built.error());
   std::exit(shell::run_application(*built));
 }
 

@@ -430,7 +430,7 @@ Result<WindowBuilder> window_builder(const AppHandle&, const config::WindowEntry
   } else {
     auto joined = url::parse(entry.url, &root);
     if (!joined)
-      return error("invalid window address \"" + entry.url + "\": " + std::string(url::error_name(joined.error())));
+      return error("неверный адрес окна \"" + entry.url + "\": " + std::string(url::error_name(joined.error())));
     start = url::href(*joined);
   }
   return WindowBuilder{entry, std::move(start), {}};
@@ -440,7 +440,7 @@ Result<WindowRef> create_window(const AppHandle& app, WindowBuilder builder) {
   AppState& s = *app.state;
   const WebViewHandlers& h = builder.handlers;
   if (!h.navigation || !h.open_in_browser || !h.open_in_main_window || !h.title_changed || !h.permission)
-    return error("the window \"" + builder.entry.label + "\" lacks a web-view handler");
+    return error("у окна \"" + builder.entry.label + "\" нет обработчика веб-представления");
   auto slot = std::make_shared<WindowSlot>();
   slot->label = builder.entry.label;
   const std::string start = builder.start_address;

@@ -120,7 +120,7 @@ std::string config_with_version(const std::string& version) {
 TEST(MakeContext, ABadVersionTextFailsTheContext) {
   const Result<ConfigContext> bad = make_context(config_with_version("0.1"), kCapability, kCatalogue);
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error(), "invalid version \"0.1\"");
+  EXPECT_EQ(bad.error(), "неверная версия \"0.1\"");
   const Result<ConfigContext> good = make_context(config_with_version("2.3.4"), kCapability, kCatalogue);
   ASSERT_TRUE(good) << good.error();
   EXPECT_EQ(good->config.version.minor, 3u);

@@ -85,7 +85,7 @@ TEST(StartUpDeathTest, FailingExtensionStopsWithTheRunningApplicationMessage) {
         std::vector<std::string> order;
         run_program(builder_with(&order, true), fake_argc, fake_argv);
       },
-      testing::ExitedWithCode(101), "^error while running the application: second: boom\n$");
+      testing::ExitedWithCode(101), "^ошибка при работе программы: second: boom\n$");
 }
 
 TEST(StartUp, ExtensionsAreSetUpInOrderAndAFailureStopsTheRest) {
