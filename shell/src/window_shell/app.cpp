@@ -36,9 +36,8 @@ void drop_library_message(QtMsgType type, const QMessageLogContext&, const QStri
   // Qt aborts after a fatal message; the program stops in its own way instead, with one line.
   if (type != QtFatalMsg) return;
   if (opening_display)
-    fatal_stop("error while running the application", "не удалось открыть дисплей: нет ни X-сервера, ни Wayland, "
-                                                      "ни модуля платформы Qt для них");
-  fatal_stop("error while running the application", message.section(QLatin1Char('\n'), 0, 0).toStdString());
+    fatal_stop(kApplicationFailed, "не удалось открыть дисплей: нет ни X-сервера, ни Wayland, ни модуля платформы Qt для них");
+  fatal_stop(kApplicationFailed, message.section(QLatin1Char('\n'), 0, 0).toStdString());
 }
 
 void shut_down(AppState& s) {

@@ -384,7 +384,7 @@ async function pageDiagnosis(app) {
 }
 
 // What a start that can open no display writes: the fatal stop's one line.
-const NO_DISPLAY_LINE = /^[^\n]+: не удалось открыть дисплей: нет ни X-сервера, ни Wayland, ни модуля платформы Qt для них\n(?![\s\S])/;
+const NO_DISPLAY_LINE = /^ошибка при работе программы: не удалось открыть дисплей: нет ни X-сервера, ни Wayland, ни модуля платформы Qt для них\n(?![\s\S])/;
 
 // Lines the program wrote to standard error, without the engine's own chatter.
 function programLines(text) {
