@@ -13,10 +13,6 @@ const SITE = h.SITE_URL;
 const OTHER = `http://127.0.0.1:${h.OTHER_PORT}/`;
 const MOST_RUNNING = 3;
 const LONGEST = 128 * 1024 - 1; // Linux's limit for one argument, less its terminating NUL
-// To show that something did NOT happen, the tests first wait for a sign that the program
-// has dealt with everything before, then give it this long to do what it should not.
-const SETTLE_MS = 1000;
-
 const pages = {
   // Navigations in a burst from one click, and a heartbeat to show that the page runs on.
   '/burst': (url) => html('Очередь', `
@@ -92,7 +88,7 @@ test('a thousand addresses from one click: three handlers at a time, the rest dr
       assert.equal(h.runningHandlers(app), MOST_RUNNING);
       await heartbeatRuns(page);
       assert.equal(page.url(), `${SITE}burst`);
-      await h.sleep(SETTLE_MS);
+      // The line came a quiet second after the last drop, and every place is held: nothing more starts.
       const calls = home.openerCalls();
       assert.equal(calls.length, MOST_RUNNING, JSON.stringify(calls));
       assert.ok(calls.every(burstAddress), JSON.stringify(calls));
@@ -124,7 +120,7 @@ test('a thousand addresses with handlers that end at once: at most five a second
     // Every start came before the line, which comes a quiet second after the last drop.
     const seconds = Math.ceil((Date.now() - start) / 1000);
     await heartbeatRuns(page);
-    await h.sleep(SETTLE_MS);
+    await h.handOversEnded(app);
     const calls = home.openerCalls();
     assert.ok(calls.length >= MOST_RUNNING && calls.length <= h.HAND_OVERS_PER_SECOND * seconds,
       `${calls.length} in ${seconds} s`);
@@ -144,7 +140,7 @@ test('the same address over and over: once a second at most, nothing dropped', a
     await h.waitFor(() => home.openerCalls().some(([a]) => a === `${OTHER}marker`), { what: 'the marker' });
     const seconds = Math.ceil((Date.now() - start) / 1000);
     await heartbeatRuns(page);
-    await h.sleep(SETTLE_MS);
+    await h.handOversEnded(app);
     const calls = home.openerCalls();
     const same = calls.filter(([a]) => a === `${OTHER}burst/same`);
     assert.deepEqual(calls.at(-1), [`${OTHER}marker`]);
@@ -176,7 +172,7 @@ test('an address too long for the system is refused before any handler starts, i
     assert.deepEqual(home.openerCalls(), [[address(`${OTHER}edge?q=`, LONGEST)]]);
     await goTo(`${OTHER}over?q=`, LONGEST + 1);
     await h.waitFor(() => h.programLines(app.stderr).length > 1, { what: 'the second refusal' });
-    await h.sleep(SETTLE_MS);
+    await h.handOversEnded(app);
     assert.deepEqual(h.programLines(app.stderr),
       [refusal(address(`${OTHER}long?q=`, 2000000)), refusal(address(`${OTHER}over?q=`, LONGEST + 1))]);
     assert.equal(home.openerCalls().length, 1);

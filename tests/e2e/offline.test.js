@@ -20,6 +20,7 @@ const shots = screenshots('offline');
 // The stand-in site on the build's port, which a test takes down and brings up again.
 // Taking it down also cuts the connections the engine keeps open, so that the next load
 // really meets a closed port.
+const slowAnswer = { release: null };
 const ROUTES = {
   '/': () => markup('Ludora — лобби', `<h1 id="lobby">Лобби</h1>
 <nav><a id="table" href="/table/7">Стол 7</a> · <a id="crafted" href="/crafted">Турнир</a>
@@ -45,11 +46,12 @@ setInterval(() => {
     res.writeHead(502);
     res.end();
   },
+  // Answered only when the test lets it (slowAnswer.release).
   '/slow': (req, res) => {
-    setTimeout(() => {
+    slowAnswer.release = () => {
       res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
       res.end(markup('Ludora — медленно', '<h1 id="slow-page">Дождались</h1>'));
-    }, 2500);
+    };
   },
   // While `dropping.hangUp` holds, each request is accepted and its connection dropped without a word.
   '/hang-up': (req, res) => {
@@ -362,9 +364,11 @@ describe('what the offline page leaves alone, and what cannot steer it', () => {
     await run.page.evaluate(() => { window.__samePage = true; });
     // Clicked from the page: a click through the protocol is only done once the next document commits.
     await run.page.$eval('#slow', (a) => a.click());
-    // The answer takes 2.5 s: well within that, the lobby is still the document shown.
-    await h.sleep(1000);
+    // The site has the request and holds its answer: the lobby is still the document shown.
+    await h.waitFor(() => slowAnswer.release, { what: 'the request for /slow' });
     assert.equal(await evaluateNow(run.page, 'window.__samePage'), true);
+    slowAnswer.release();
+    slowAnswer.release = null;
     await showing(run.page, site('/slow'));
 
     await toLobby();
