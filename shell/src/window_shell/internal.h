@@ -163,12 +163,14 @@ class ClipboardReads : public QObject {
 // requests reach the program at once, with that document's origin.
 class WindowOpens : public QObject {
  public:
-  explicit WindowOpens(ShellPage* page);
+  // Opens `address` for the top-level document of origin `opener` (the page's own rule).
+  using Open = std::function<void(const QString& address, const QString& opener)>;
+  WindowOpens(QWebEnginePage* page, Open open);
   // A console message of the page: true when it was a request of the program's script.
   bool take_request(const QString& message);
 
  private:
-  ShellPage* page_;
+  const Open open_;
   const QString request_mark_;  // begins every request; known to the program's isolated world only
 };
 

@@ -196,7 +196,8 @@ ShellPage::ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared
     return decide_permission(PermissionKind::ClipboardRead, requester,
                              parse_engine_url(loading ? *loading : top_level_address_));
   });
-  window_opens_ = new WindowOpens(this);
+  window_opens_ = new WindowOpens(
+      this, [this](const QString& address, const QString& opener) { open_from_top_level(address, opener); });
 }
 
 bool ShellPage::acceptNavigationRequest(const QUrl& address, NavigationType, bool is_main_frame) {

@@ -59,8 +59,8 @@ document.addEventListener(OPEN_EVENT, function (event) {
 
 }  // namespace
 
-WindowOpens::WindowOpens(ShellPage* page)
-    : QObject(page), page_(page), request_mark_(random_mark(QStringLiteral("ludora-window-open-"))) {
+WindowOpens::WindowOpens(QWebEnginePage* page, Open open)
+    : QObject(page), open_(std::move(open)), request_mark_(random_mark(QStringLiteral("ludora-window-open-"))) {
   const QString event = QString::fromUtf8(kEvent);
   page->scripts().insert(top_level_document_script(QStringLiteral("ludora-window-open-wrapper"),
                                                    QWebEngineScript::MainWorld, event + QString::fromUtf8(kPageWrapper)));
@@ -72,7 +72,7 @@ bool WindowOpens::take_request(const QString& message) {
   if (!message.startsWith(request_mark_ + ' ')) return false;
   static const QRegularExpression kRequest(QStringLiteral("^(\\S+) (\\S+)$"));
   const QRegularExpressionMatch parts = kRequest.match(QStringView(message).mid(request_mark_.size() + 1));
-  if (parts.hasMatch()) page_->open_from_top_level(parts.captured(2), parts.captured(1));
+  if (parts.hasMatch()) open_(parts.captured(2), parts.captured(1));
   return true;
 }
 
