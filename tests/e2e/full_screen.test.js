@@ -18,6 +18,29 @@ const PAGES = {
 document.getElementById('enter').onclick = () => document.documentElement.requestFullscreen();
 document.getElementById('lock').onclick = () => document.getElementById('lock').requestPointerLock();
 </script>`),
+  // A frame of another origin that locks the pointer as it loads, and again 50 ms after each
+  // refusal, ten times; the page asks it to start again with a message.
+  '/lock-frame': () => demo.page('Ludora — рамка с захватом', `
+<button id="lock" style="width:300px;height:120px">Захватить указатель</button>
+<iframe id="frame" src="http://127.0.0.1:${h.OTHER_PORT}/locking" width="600" height="300"></iframe>
+<script>
+window.frameLog = [];
+addEventListener('message', (e) => { if (e.origin === 'http://127.0.0.1:${h.OTHER_PORT}') window.frameLog.push(e.data); });
+document.getElementById('lock').onclick = () => document.getElementById('lock').requestPointerLock();
+window.lockAgain = () => document.getElementById('frame').contentWindow.postMessage('again', '*');
+</script>`),
+  '/locking': () => demo.page('Захват', `<div id="target" style="width:500px;height:250px;background:#345"></div>
+<script>
+let tries = 0;
+const lock = () => { tries += 1; document.getElementById('target').requestPointerLock(); };
+document.addEventListener('pointerlockerror', () => {
+  parent.postMessage('refused', '*');
+  if (tries < 10) setTimeout(lock, 50); else parent.postMessage('done', '*');
+});
+document.addEventListener('pointerlockchange', () => parent.postMessage(document.pointerLockElement ? 'locked' : 'free', '*'));
+addEventListener('message', (e) => { if (e.data === 'again') { tries = 0; setTimeout(lock, 50); } });
+lock();
+</script>`),
 };
 
 const display = h.suite({ pages: PAGES });
@@ -110,6 +133,31 @@ test('pointer lock follows a click; Escape releases it', () => h.withProgram(dis
   await h.waitFor(() => run.page.evaluate(() => document.pointerLockElement?.id === 'lock'), { what: 'the pointer locked' });
   h.realKeys(display.display, run.id, 'Escape');
   await h.waitFor(() => run.page.evaluate(() => document.pointerLockElement === null), { what: 'the pointer released' });
+}));
+
+test('a frame of another origin never locks the pointer by itself; the site\'s page does from a click, and after Escape nobody without a new one', () => h.withProgram(display.display, {}, async ({ app }) => {
+  const run = await h.openSitePage(display.display, app, 'lock-frame');
+  const frameLog = () => run.page.evaluate(() => window.frameLog);
+  const frameDone = (n) => h.waitFor(async () => (await frameLog()).filter((e) => e === 'done').length === n,
+    { what: 'the frame\'s ten requests answered' });
+  await frameDone(1);
+  assert.deepEqual(await frameLog(), [...Array(10).fill('refused'), 'done']);
+
+  await h.realClick(display.display, run.id, run.page, '#lock');
+  await h.waitFor(() => run.page.evaluate(() => document.pointerLockElement?.id === 'lock'), { what: 'the site\'s lock' });
+  h.realKeys(display.display, run.id, 'Escape');
+  await h.waitFor(() => run.page.evaluate(() => document.pointerLockElement === null), { what: 'the pointer released' });
+  // After the release neither the frame nor the site's page locks it again by script alone.
+  await run.page.evaluate(() => window.lockAgain());
+  await frameDone(2);
+  const cdp = await run.page.target().createCDPSession();
+  const { result } = await cdp.send('Runtime.evaluate', { returnByValue: true, awaitPromise: true, expression: `new Promise((resolve) => {
+    document.addEventListener('pointerlockerror', () => resolve('refused'), { once: true });
+    document.addEventListener('pointerlockchange', () => resolve('locked'), { once: true });
+    document.getElementById('lock').requestPointerLock();
+  })` });
+  assert.equal(result.value, 'refused');
+  assert.ok(!(await frameLog()).includes('locked'), JSON.stringify(await frameLog()));
 }));
 
 test('a page asking for full screen and pointer lock hundreds of times a second leaves the program responsive and the window as it was', () => h.withProgram(display.display, {}, async ({ app }) => {

@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <memory>
 #include <mutex>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,6 +18,7 @@
 #include "window_behaviour/full_screen.h"
 #include "window_behaviour/keys.h"
 #include "window_behaviour/painting.h"
+#include "window_behaviour/player_acts.h"
 #include "window_shell/prompt_bar.h"
 #include "window_shell/shell.h"
 
@@ -41,12 +43,14 @@ struct WindowSlot {
 class SchemeHandler;
 class ClipboardReads;
 class WindowOpens;
+class PlayerActsWatch;
 
 // The program's own script worlds. The engine gives the bridge's world the channel transport; no
 // page script reaches either of them, and the two never see each other's scripts.
 inline constexpr quint32 kBridgeWorld = QWebEngineScript::UserWorld + 1;
 inline constexpr quint32 kClipboardWorld = QWebEngineScript::UserWorld + 2;
 inline constexpr quint32 kWindowOpenWorld = QWebEngineScript::UserWorld + 3;
+inline constexpr quint32 kPlayerActsWorld = QWebEngineScript::UserWorld + 4;
 
 // A script of the program's that runs as each top-level document is created, in `world`.
 QWebEngineScript top_level_document_script(const QString& name, quint32 world, const QString& source);
@@ -93,6 +97,7 @@ class ShellPage : public QWebEnginePage {
   ClipboardReads* clipboard_reads() const { return clipboard_reads_; }
   // A new window that the top-level document of `opener` (an origin's text) asked for by itself.
   void open_from_top_level(const QString& address, const QString& opener);
+  void set_player_acts(PlayerActsWatch* acts) { player_acts_ = acts; }
   // The program's answer to a permission request: the state it gets at once, or none when the
   // program answers later through set_permission_state (when it asks the person).
   std::optional<PermissionState> decide_permission(PermissionKind kind, const std::optional<url::Url>& requester,
@@ -124,6 +129,7 @@ class ShellPage : public QWebEnginePage {
   QUrl last_page_;  // what LoadPreviousPageAgain loads: the last shown address the decision kept
   ClipboardReads* clipboard_reads_ = nullptr;
   WindowOpens* window_opens_ = nullptr;
+  PlayerActsWatch* player_acts_ = nullptr;
 };
 
 // Reading the clipboard (navigator.clipboard.readText and read). This engine asks nobody: it
@@ -208,18 +214,52 @@ class FullScreenControl : public QObject {
   QTimer settling_;  // runs while the window manager carries out a change of ours
 };
 
-// The system's print dialog for the page (Ctrl+P, window.print()): one at a time, and no new
-// one while the page is being printed.
+// The system's print dialog for the page (Ctrl+P, window.print()), as window_behaviour's
+// answer_print decides: one at a time, and no new one while the page is being printed. The
+// dialog leaves the window free, so that the player can always close it.
 class PrintControl : public QObject {
   Q_OBJECT
  public:
   explicit PrintControl(ShellWindow* window);
   ~PrintControl() override;
-  void request();
+  void request(const window_behaviour::PrintRequest& request);
 
  private:
   ShellWindow* window_;
   std::unique_ptr<QPrinter> printer_;  // present from the dialog's opening to the print's end
+  QPointer<QWidget> dialog_;           // goes before the printer it prints to
+  std::optional<window_behaviour::Clock::time_point> last_dismissed_;
+};
+
+// The player's last presses in the page and their documents, and the frames' print() calls
+// (player_acts.cpp): what pointer lock and a page's print() are decided over.
+class PlayerActsWatch : public QObject {
+ public:
+  explicit PlayerActsWatch(ShellWindow* window);
+  // A console message of the page: true when it was a report of the program's script.
+  bool take_report(const QString& message);
+  // Gives `answer` whether a page may lock the pointer now: at once, or once the document of the
+  // player's last press has reported it.
+  void answer_pointer_lock(std::function<void(bool)> answer);
+  const window_behaviour::PlayerActs& acts() const { return acts_; }
+
+ private:
+  struct PrintReport {
+    window_behaviour::Clock::time_point at;
+    bool own_page;
+  };
+  bool own_page(const QString& origin) const;
+  void settle_prints();
+  void settle_locks();
+
+  ShellWindow* window_;
+  const QString report_mark_;  // begins every report; known to the program's isolated world only
+  window_behaviour::PlayerActs acts_;
+  std::deque<PrintReport> print_reports_;
+  int prints_waiting_ = 0;  // the engine's print requests without their frame's report yet
+  QTimer print_wait_;
+  std::vector<std::function<void(bool)>> locks_waiting_;
+  QTimer lock_wait_;
 };
 
 class ShellWindow : public QWidget {
@@ -233,6 +273,7 @@ class ShellWindow : public QWidget {
   const std::weak_ptr<WindowSlot>& slot() const { return slot_; }
   FullScreenControl* full_screen() const { return full_screen_; }
   PrintControl* printing() const { return printing_; }
+  PlayerActsWatch* player_acts() const { return player_acts_; }
   PromptBarWidget* prompt_bar() const { return prompt_bar_; }
   std::shared_ptr<AppState> app_state() const { return app_.lock(); }
   void set_event_sink(std::function<void(const WindowEvent&)> sink) { event_sink_ = std::move(sink); }
@@ -252,6 +293,7 @@ class ShellWindow : public QWidget {
   ShellPage* page_ = nullptr;
   FullScreenControl* full_screen_ = nullptr;
   PrintControl* printing_ = nullptr;
+  PlayerActsWatch* player_acts_ = nullptr;
   PromptBarWidget* prompt_bar_ = nullptr;
   std::function<void(const WindowEvent&)> event_sink_;
   bool close_asked_ = false;   // the page's beforeunload is running for a close of the user's

@@ -83,7 +83,7 @@ void perform_browser_action(ShellWindow* window, BrowserAction action) {
       window->page()->triggerAction(QWebEnginePage::Forward);
       break;
     case BrowserAction::Print:
-      window->printing()->request();
+      window->printing()->request({window_behaviour::PrintSource::Keys});
       break;
     case BrowserAction::ToggleFullScreen:
       window->full_screen()->apply(window_behaviour::FullScreenCause::UserToggles);

@@ -271,11 +271,21 @@ void ShellPage::answer_permission(const QUrl& requester, Feature feature) {
   // This engine has no prompt of its own: a request left without an answer stays pending for good.
   const auto state =
       decide_permission(kind_of(feature), parse_engine_url(requester), parse_engine_url(top_level_address_));
-  if (state) apply_permission_state(this, requester, feature, *state);
+  if (!state) return;
+  // The engine names the top-level origin for every frame's pointer lock and does not say whether
+  // the user asked: the player's own last press decides.
+  if (feature == MouseLock && *state == PermissionState::Granted && player_acts_) {
+    player_acts_->answer_pointer_lock([page = QPointer<ShellPage>(this), requester](bool allowed) {
+      if (page) apply_permission_state(page, requester, MouseLock, allowed ? PermissionState::Granted : PermissionState::Denied);
+    });
+    return;
+  }
+  apply_permission_state(this, requester, feature, *state);
 }
 
 void ShellPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) {
-  if (!clipboard_reads_->take_question(message)) window_opens_->take_request(message);
+  if (clipboard_reads_->take_question(message) || window_opens_->take_request(message)) return;
+  if (player_acts_) player_acts_->take_report(message);
 }
 
 void ShellPage::open_from_top_level(const QString& address, const QString& opener) {
@@ -345,6 +355,8 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   full_screen_ = new FullScreenControl(this);
   printing_ = new PrintControl(this);
+  player_acts_ = new PlayerActsWatch(this);
+  page_->set_player_acts(player_acts_);
   install_browser_keys(this);
   install_context_menu(this);
   install_crash_recovery(this);
