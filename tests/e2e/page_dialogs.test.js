@@ -106,7 +106,8 @@ test('a click writes the desktop clipboard; reading it waits for the bar, and "n
   const run = await onPage(app, 'clipboard');
   await h.realClick(display.display, run.id, run.page, '#copy');
   await h.waitFor(() => run.page.evaluate(() => window.written), { what: 'the clipboard written' });
-  const bar = await h.waitFor(() => prompt.barOnScreen(display.display, { id: run.id }), { what: 'the permission bar' });
+  // Its answers take input a moment after it shows.
+  const bar = await prompt.armedBar(display.display, { id: run.id });
   assert.equal(await run.page.evaluate(() => window.read), undefined, 'the read waits for the person');
   h.x(display.display, 'xdotool', ['mousemove', '--window', run.id, String(bar.close.x), String(bar.close.y), 'click', '1']);
   await h.waitFor(() => run.page.evaluate(() => window.read), { what: 'the read answered' });
