@@ -167,7 +167,8 @@ void NotificationBook::on(const ActivationTokenGiven& e, std::vector<Effect>&) {
 }
 
 void NotificationBook::on(const DesktopClicked& e, std::vector<Effect>& out) {
-  if (Entry* entry = find_id(e.id)) out.push_back(ClickInPage{entry->serial, std::exchange(entry->activation_token, {})});
+  if (Entry* entry = find_id(e.id))
+    out.push_back(ClickInPage{entry->serial, std::exchange(entry->activation_token, {})});
 }
 
 void NotificationBook::on(const ServiceGone&, std::vector<Effect>& out) {

@@ -180,7 +180,8 @@ void NotificationBus::send(notifications::Serial serial, notifications::DesktopI
         notifications::desktop_text(message.title.toStdString(), message.body.toStdString(), body_markup_);
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), identity_.desktop_entry);
-    if (!message.icon.isNull()) hints.insert(QStringLiteral("image-data"), QVariant::fromValue(desktop_image(message.icon)));
+    if (!message.icon.isNull())
+      hints.insert(QStringLiteral("image-data"), QVariant::fromValue(desktop_image(message.icon)));
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, "Notify");
     call << identity_.app_name << replaces << identity_.desktop_entry << QString::fromStdString(text.summary)
          << QString::fromStdString(text.body) << QStringList{QStringLiteral("default"), message.action_label} << hints

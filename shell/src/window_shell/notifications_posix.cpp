@@ -67,7 +67,8 @@ class DesktopNotifications : public QObject {
  private:
   void report(const notifications::Event& event) {
     const notifications::Service before = book_.service();
-    for (const notifications::Effect& effect : book_.apply(event)) std::visit([this](const auto& e) { carry_out(e); }, effect);
+    for (const notifications::Effect& effect : book_.apply(event))
+      std::visit([this](const auto& e) { carry_out(e); }, effect);
     if (book_.service() != before)
       if (const auto state = app_.lock(); state && state->builder.notifications->availability_changed)
         state->builder.notifications->availability_changed(handle_of(state));

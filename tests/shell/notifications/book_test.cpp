@@ -144,19 +144,21 @@ TEST(NotificationBook, EventSequences) {
         {DesktopAnswered{2, 0}, std::vector<Effect>{CloseInPage{2}}}}},
       {"with a service that answers, the 257th closes the oldest",
        Steps{available()} + shown(1, 1) + shown(2, 2) + sent(3, kMaxOpen - 2) +
-           Steps{{PageShows{kMaxOpen + 1}, std::vector<Effect>{CloseOnDesktop{1}, CloseInPage{1}, Send{kMaxOpen + 1, 0}}},
+           Steps{{PageShows{kMaxOpen + 1},
+                  std::vector<Effect>{CloseOnDesktop{1}, CloseInPage{1}, Send{kMaxOpen + 1, 0}}},
                  {PageCloses{2}, std::vector<Effect>{CloseOnDesktop{2}, Forget{2}}},
                  {PageShows{kMaxOpen + 2}, std::vector<Effect>{Send{kMaxOpen + 2, 0}}}}},
       {"with a service that has not answered yet, the limit holds on the desktop too",
        Steps{available()} + sent(1, kMaxOpen) +
-           Steps{// The oldest is closed in the page, and nothing more goes out until the desktop has room.
-                 {PageShows{kMaxOpen + 1}, std::vector<Effect>{CloseInPage{1}}},
+           // The oldest is closed in the page, and nothing more goes out until the desktop has room.
+           Steps{{PageShows{kMaxOpen + 1}, std::vector<Effect>{CloseInPage{1}}},
                  {PageShows{kMaxOpen + 2}, std::vector<Effect>{CloseInPage{2}}},
                  {DesktopAnswered{3, 3}, std::vector<Effect>{ShowInPage{3}}},
                  {DesktopAnswered{1, 1}, std::vector<Effect>{CloseOnDesktop{1}, Send{kMaxOpen + 1, 0}}},
                  {SendingFailed{2}, std::vector<Effect>{Send{kMaxOpen + 2, 0}}},
                  // Closing a shown one makes room at once.
-                 {PageShows{kMaxOpen + 3}, std::vector<Effect>{CloseOnDesktop{3}, CloseInPage{3}, Send{kMaxOpen + 3, 0}}},
+                 {PageShows{kMaxOpen + 3},
+                  std::vector<Effect>{CloseOnDesktop{3}, CloseInPage{3}, Send{kMaxOpen + 3, 0}}},
                  {PageShows{kMaxOpen + 4}, std::vector<Effect>{CloseInPage{4}}},
                  {PageShows{kMaxOpen + 5}, std::vector<Effect>{CloseInPage{5}}},
                  // One that the page closes while it waits to go out is never sent.
