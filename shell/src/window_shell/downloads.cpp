@@ -122,6 +122,8 @@ class Downloads : public QObject {
     remove_what_earlier_runs_left(window);
   }
 
+  QWidget* strip() const { return strip_; }
+
   // Downloads still running when the window goes leave no temporary folder behind.
   ~Downloads() override {
     for (auto& [id, staged] : staged_) {
@@ -297,6 +299,6 @@ class Downloads : public QObject {
 
 }  // namespace
 
-void attach_downloads(ShellWindow* window, QBoxLayout* layout) { new Downloads(window, layout); }
+QWidget* attach_downloads(ShellWindow* window, QBoxLayout* layout) { return (new Downloads(window, layout))->strip(); }
 
 }  // namespace oru::shell

@@ -275,6 +275,7 @@ class ShellWindow : public QWidget {
   PrintControl* printing() const { return printing_; }
   PlayerActsWatch* player_acts() const { return player_acts_; }
   PromptBarWidget* prompt_bar() const { return prompt_bar_; }
+  QWidget* download_strip() const { return download_strip_; }
   std::shared_ptr<AppState> app_state() const { return app_.lock(); }
   void set_event_sink(std::function<void(const WindowEvent&)> sink) { event_sink_ = std::move(sink); }
 
@@ -295,6 +296,7 @@ class ShellWindow : public QWidget {
   PrintControl* printing_ = nullptr;
   PlayerActsWatch* player_acts_ = nullptr;
   PromptBarWidget* prompt_bar_ = nullptr;
+  QWidget* download_strip_ = nullptr;
   std::function<void(const WindowEvent&)> event_sink_;
   bool close_asked_ = false;   // the page's beforeunload is running for a close of the user's
   bool page_let_close_ = false;  // the page agreed: the next close event closes
@@ -338,8 +340,9 @@ void replace_error_document_with_offline_page(QWebEnginePage* page);
 // document by then, in the failed load's history entry.
 std::optional<navigation::EngineReport> failed_load_report(const QWebEngineLoadingInfo& info);
 
-// Carries out the downloads of one window's page and adds its download strip to the layout.
-void attach_downloads(ShellWindow* window, QBoxLayout* layout);
+// Carries out the downloads of one window's page and adds its download strip to the layout;
+// gives the strip.
+QWidget* attach_downloads(ShellWindow* window, QBoxLayout* layout);
 
 // Tells the engine `state` for `origin` and `feature` in the profile of `page`.
 void apply_permission_state(QWebEnginePage* page, const QUrl& origin, QWebEnginePage::Feature feature,

@@ -101,8 +101,7 @@ void perform_browser_action(ShellWindow* window, BrowserAction action) {
 void focus_next_pane(ShellWindow* window, bool backward) {
   using window_behaviour::Pane;
   PromptBarWidget* bar = window->prompt_bar();
-  // The download strip is the window's widget of that name (downloads.cpp).
-  QWidget* strip = window->findChild<QWidget*>(QStringLiteral("downloads"));
+  QWidget* strip = window->download_strip();
   const QWidget* focused = QApplication::focusWidget();
   const auto within = [focused](const QWidget* pane) { return pane && focused && (pane == focused || pane->isAncestorOf(focused)); };
   const Pane from = bar->has_focus_within() ? Pane::PromptBar : within(strip) ? Pane::DownloadStrip : Pane::Page;
