@@ -76,16 +76,16 @@ void answered(const shell::AppHandle& app, const std::shared_ptr<Prompts>& promp
 }
 
 void show_front(const shell::AppHandle& app, const std::shared_ptr<Prompts>& prompts) {
-  const AnswerKey* key = prompts->queue.shown();
   const auto window = shell::window_of(prompts->webview);
-  if (!key || !window) return;
+  if (!window) return;
+  const std::optional<PromptQueue::Front> front = prompts->queue.show();
+  if (!front) return;
   const Language language = language_of(app);
-  const BarTexts texts = bar_texts(language, key->kind, key->origin.address());
-  const std::size_t more = prompts->queue.waiting();
+  const BarTexts texts = bar_texts(language, front->key.kind, front->key.origin.address());
   shell::show_prompt_bar(*window,
                          {texts.message, texts.allow, texts.block, texts.not_now,
-                          more ? waiting_text(language, more) : std::string()},
-                         [app, prompts, key = *key](shell::PromptChoice choice) { answered(app, prompts, key, choice); });
+                          front->waiting ? waiting_text(language, front->waiting) : std::string(), front->unchanged},
+                         [app, prompts, key = front->key](shell::PromptChoice choice) { answered(app, prompts, key, choice); });
 }
 
 }  // namespace

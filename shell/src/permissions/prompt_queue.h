@@ -23,8 +23,15 @@ class PromptQueue {
 
   Added add(const AnswerKey& key);
 
-  // How many questions wait behind the one shown.
-  std::size_t waiting() const { return waiting_.empty() ? 0 : waiting_.size() - 1; }
+  // What the bar shows now: the front question and how many wait behind it. `unchanged` when the
+  // bar shown last was for this same question, still unanswered (only the count changed), so
+  // that the bar keeps its answers as they are instead of asking anew.
+  struct Front {
+    AnswerKey key;
+    std::size_t waiting;
+    bool unchanged;
+  };
+  std::optional<Front> show();
 
   // The question whose bar is shown, if any.
   const AnswerKey* shown() const { return waiting_.empty() ? nullptr : &waiting_.front(); }
@@ -38,6 +45,9 @@ class PromptQueue {
 
  private:
   std::deque<AnswerKey> waiting_;  // the front one is shown
+  // Counts the questions that came to the front, and which of them show() gave last.
+  unsigned long front_number_ = 0;
+  unsigned long shown_number_ = 0;
 };
 
 }  // namespace oru::permissions

@@ -97,9 +97,8 @@ void PromptBarWidget::ask(const PromptBar& bar, std::function<void(PromptChoice)
   answers_[2]->setToolTip(QString::fromStdString(bar.not_now));
   answers_[2]->setAccessibleName(QString::fromStdString(bar.not_now));
   // The same question again with a new count of those waiting keeps its answers as they are.
-  const QString message = QString::fromStdString(bar.message);
-  const bool same_question = isVisible() && chosen_ && message_->text() == message;
-  message_->setText(message);
+  const bool same_question = bar.same_question && isVisible();
+  message_->setText(QString::fromStdString(bar.message));
   chosen_ = std::move(chosen);
   follow_page_area();
   if (same_question) return;

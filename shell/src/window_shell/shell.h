@@ -195,6 +195,7 @@ struct PromptBar {
   std::string block;
   std::string not_now;  // the close button's name
   std::string waiting;  // how many more questions wait after this one; empty when none
+  bool same_question = false;  // the bar shown now asks this, still unanswered: keep its answers as they are
 };
 enum class PromptChoice {
   Allow,
