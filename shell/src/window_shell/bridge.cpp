@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QWebChannel>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <nlohmann/json.hpp>
@@ -276,9 +277,25 @@ void attach_bridge(const AppHandle& app, ShellWindow* window) {
   page->setWebChannel(channel, kBridgeWorld);
   page->scripts().insert(
       top_level_document_script(QStringLiteral("ludora-bridge"), kBridgeWorld, bridge_relay_script()));
+  const auto interface_with = [page](const std::string& answers) {
+    page->scripts().insert(top_level_document_script(QStringLiteral("ludora-interface"),
+                                                     QWebEngineScript::MainWorld, page_interface_script(answers)));
+  };
   const LocalDocumentAnswers& answers = app.state->builder.local_document_answers;
-  page->scripts().insert(top_level_document_script(QStringLiteral("ludora-interface"), QWebEngineScript::MainWorld,
-                                                   page_interface_script(answers ? answers(app) : "{}")));
+  interface_with(answers ? answers(app) : "{}");
+  if (!answers) return;
+  // The answers are the window's first document's: once its load has ended (its document has
+  // them), later local documents (the offline page, the stopped page) ask the bridge.
+  auto first_load = std::make_shared<QMetaObject::Connection>();
+  *first_load = QObject::connect(page, &QWebEnginePage::loadingChanged, page,
+                                 [page, interface_with, first_load](const QWebEngineLoadingInfo& info) {
+                                   if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
+                                   QObject::disconnect(*first_load);
+                                   for (const QWebEngineScript& script :
+                                        page->scripts().find(QStringLiteral("ludora-interface")))
+                                     page->scripts().remove(script);
+                                   interface_with("{}");
+                                 });
 }
 
 }  // namespace oru::shell
