@@ -113,8 +113,8 @@ struct NotificationSettings {
 // or it has a notification area (Windows). The one source of it for the permission decision.
 bool desktop_notifications_available(const AppHandle& app);
 
-// Answers that the local documents of a window get as data when the window is made, in place of
-// a round trip through the bridge: a JSON object of command name → {"value", "validUntil"
+// Answers that the first document of a window gets as data when the window is made, in place of
+// a round trip through the bridge (later documents ask the bridge): a JSON object of command name → {"value", "validUntil"
 // (milliseconds since the epoch)}; each is taken once per document, up to its time.
 using LocalDocumentAnswers = std::function<std::string(const AppHandle&)>;
 
