@@ -317,6 +317,8 @@ void install_context_menu(ShellWindow* window);
 
 // Loads the page again after its renderer ended, or shows the stopped page.
 void install_crash_recovery(ShellWindow* window);
+// The page takes the window's focus with no element focused (page_focus.cpp).
+void give_page_focus_without_element(ShellWindow* window);
 
 // Qt's and the engine's own texts in the user's language, from Qt's translation catalogues.
 void install_translations(QApplication& app);

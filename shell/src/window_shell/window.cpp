@@ -360,6 +360,7 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   install_browser_keys(this);
   install_context_menu(this);
   install_crash_recovery(this);
+  give_page_focus_without_element(this);
   download_strip_ = attach_downloads(this, layout);
   connect(page_, &QWebEnginePage::windowCloseRequested, this, [this] {
     // Only the answer to a close of the user's: a page's own window.close() closes nothing.
