@@ -1,0 +1,106 @@
+#include "window_behaviour/zoom.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
+
+#include "files/state_file.h"
+#include "url/origin.h"
+#include "url/url.h"
+
+namespace oru::window_behaviour {
+namespace {
+
+constexpr std::array kSteps{25, 33, 50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400, 500};
+
+bool is_step(int percent) { return std::ranges::find(kSteps, percent) != kSteps.end(); }
+
+// nlohmann-json keeps the last of repeated names silently; this notices them while parsing.
+struct RepeatedNameCheck {
+  std::vector<std::set<std::string>> names_by_depth;
+  bool repeated = false;
+
+  bool operator()(int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    const auto level = static_cast<std::size_t>(depth);
+    if (event == nlohmann::json::parse_event_t::object_start) {
+      if (names_by_depth.size() <= level) names_by_depth.resize(level + 1);
+      names_by_depth[level].clear();
+    } else if (event == nlohmann::json::parse_event_t::key && level > 0 &&
+               !names_by_depth[level - 1].insert(parsed.get<std::string>()).second) {
+      repeated = true;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+std::span<const int> zoom_steps() { return kSteps; }
+
+int next_zoom(int current, int direction) {
+  if (direction > 0) {
+    const auto found = std::ranges::upper_bound(kSteps, current);
+    return found == kSteps.end() ? kSteps.back() : *found;
+  }
+  const auto found = std::ranges::lower_bound(kSteps, current);
+  return found == kSteps.begin() ? kSteps.front() : *std::prev(found);
+}
+
+int zoom_percent(double factor) {
+  const double percent = factor * 100.0;
+  return *std::ranges::min_element(kSteps, {}, [percent](int step) { return std::abs(step - percent); });
+}
+
+std::optional<std::string> zoom_key(std::string_view address) {
+  const auto parsed = url::parse(address);
+  if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) return std::nullopt;
+  return url::serialize_origin(url::origin(*parsed));
+}
+
+std::string encode_zoom(const ZoomMap& zoom) {
+  std::string out = "{\n  \"version\": " + std::to_string(kZoomFileVersion) + ",\n  \"origins\": {";
+  bool first = true;
+  for (const auto& [origin, percent] : zoom) {
+    out += first ? "\n    " : ",\n    ";
+    out += nlohmann::json(origin).dump() + ": " + std::to_string(percent);
+    first = false;
+  }
+  out += first ? "}\n}\n" : "\n  }\n}\n";
+  return out;
+}
+
+std::optional<ZoomMap> decode_zoom(std::string_view text) {
+  // The JSON reader would skip a byte-order mark; the program never writes one.
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  RepeatedNameCheck check;
+  nlohmann::json document = nlohmann::json::parse(
+      text.begin(), text.end(), [&check](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        return check(depth, event, parsed);
+      }, /*allow_exceptions=*/false);
+  if (document.is_discarded() || check.repeated || !document.is_object() || document.size() != 2) return std::nullopt;
+  const auto version = document.find("version");
+  const auto origins = document.find("origins");
+  if (version == document.end() || !version->is_number_unsigned() || *version != kZoomFileVersion ||
+      origins == document.end() || !origins->is_object())
+    return std::nullopt;
+  ZoomMap zoom;
+  for (const auto& [origin, value] : origins->items()) {
+    if (zoom_key(origin) != origin || !value.is_number_unsigned()) return std::nullopt;
+    const auto percent = value.get<std::uint64_t>();
+    if (percent > 1000 || !is_step(int(percent)) || percent == kNormalZoom) return std::nullopt;
+    zoom.emplace(origin, int(percent));
+  }
+  return zoom;
+}
+
+ZoomMap load_zoom(const std::filesystem::path& file) {
+  files::remove_leftover_temporaries(file.parent_path(), file.filename().string());
+  auto text = files::read_state_file(file, kMaxZoomFileBytes);
+  if (!text) return {};
+  return decode_zoom(*text).value_or(ZoomMap{});
+}
+
+}  // namespace oru::window_behaviour
