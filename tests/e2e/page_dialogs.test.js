@@ -1,6 +1,7 @@
 'use strict';
-// What a page may ask of the desktop around it, in the real program: closing the window with a
-// beforeunload handler armed asks the user (the engine's own dialog) and they may stay; a
+// What a page may ask of the desktop around it, in the real program: closing the window or
+// leaving the page with a beforeunload handler armed asks the player, in their language and in
+// words that say which, and they may stay; a
 // page's window.close() closes nothing; a click writes the desktop clipboard, reading it waits
 // for the person's answer in the permission bar; the file chooser speaks the user's language and starts in the home folder.
 const test = require('node:test');
@@ -10,12 +11,14 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const h = require('./lib/harness');
+const atspi = require('./lib/atspi');
 const prompt = require('./lib/prompt_bar');
 const demo = require('../../demo-site/server.js');
 
 const PAGES = {
   '/leave': () => demo.page('Ludora — партия', `
 <button id="arm" style="width:300px;height:120px">Сесть за стол</button>
+<a id="lobby" href="/" style="display:block;width:300px;height:60px">В лобби</a>
 <script>
 document.getElementById('arm').onclick = () => {
   addEventListener('beforeunload', (e) => { e.preventDefault(); e.returnValue = ''; });
@@ -64,33 +67,70 @@ const onPage = (app, address) => h.openSitePage(display.display, app, address);
 
 const stillRunning = (app) => app.child.exitCode === null && app.child.signalCode === null;
 
-test('closing with beforeunload armed asks the user: "stay" keeps the window open, "leave" closes it and saves the placement', () => h.withProgram(display.display, {}, async ({ app, home }) => {
-  const run = await onPage(app, 'leave');
-  await h.realClick(display.display, run.id, run.page, '#arm');
-  await h.waitFor(() => h.windowInfo(display.display, run.id).title === 'Ludora — партия идёт', { what: 'the handler armed' });
-  // DevTools stays out of the way of the engine's dialogs.
-  await run.app.browser.disconnect();
-  run.app.browser = null;
-  const confirmTitle = `Javascript Confirm - ${h.SITE_URL}leave`;
-  const question = () => h.windowsTitled(display.display, confirmTitle);
+// The question on the accessibility bus: its title and its buttons, as a screen reader reads them.
+function questionOnBus(bus) {
+  const dialog = atspi.find(bus, (n) => n.role.startsWith('alert') && n.showing);
+  if (!dialog) return null;
+  const below = atspi.showingBelow(dialog);
+  return { title: dialog.name, text: below.filter((n) => n.role === 'label').map((n) => n.name),
+    buttons: below.filter((n) => n.role === 'push button').map((n) => n.name) };
+}
 
-  h.x(display.display, 'wmctrl', ['-i', '-c', run.id]);
-  const [dialog] = await h.waitFor(() => { const d = question(); return d.length ? d : null; }, { what: 'the question' });
-  h.realKeys(display.display, dialog, 'Escape'); // "Отмена": stay
-  await h.waitFor(() => question().length === 0, { what: 'the question to go' });
-  assert.ok(stillRunning(run.app), 'the program ended although the user stayed');
-  assert.equal(h.windowInfo(display.display, run.id).mapped, true);
-  assert.equal(fs.existsSync(home.stateFile), false, 'the placement was saved although the window stayed');
+const QUESTIONS = {
+  ru: {
+    lang: 'ru_RU.UTF-8',
+    close: { title: 'Закрыть Ludora?', text: ['Изменения на странице могут не сохраниться.'], buttons: ['Закрыть', 'Остаться'] },
+    leave: { title: 'Покинуть страницу?', text: ['Изменения на странице могут не сохраниться.'], buttons: ['Покинуть', 'Остаться'] },
+  },
+  en: {
+    lang: 'en_US.UTF-8',
+    close: { title: 'Close Ludora?', text: ['Changes on the page may not be saved.'], buttons: ['Close', 'Stay'] },
+    leave: { title: 'Leave this page?', text: ['Changes on the page may not be saved.'], buttons: ['Leave', 'Stay'] },
+  },
+};
 
-  h.x(display.display, 'xdotool', ['windowmove', run.id, '150', '120']);
-  await h.waitFor(() => h.managedWindow(display.display, run.id).outerX === 150, { what: 'the window moved' });
-  h.x(display.display, 'wmctrl', ['-i', '-c', run.id]);
-  const [again] = await h.waitFor(() => { const d = question(); return d.length ? d : null; }, { what: 'the question again' });
-  h.realKeys(display.display, again, 'Return'); // "OK": leave
-  assert.deepEqual(await run.app.exited, { code: 0, signal: null });
-  const saved = JSON.parse(fs.readFileSync(home.stateFile, 'utf8')).main;
-  assert.deepEqual([saved.x, saved.y], [150, 120]);
-}));
+for (const [language, q] of Object.entries(QUESTIONS)) {
+  test(`with beforeunload armed (${language}): leaving the page asks "${q.leave.title}", closing asks "${q.close.title}"; staying keeps the window, closing saves the placement`, () => h.withProgram(display.display, { app: false }, async ({ home, start }) => {
+    const bus = await atspi.startBus(home);
+    try {
+      const run = await onPage(await start({ lang: q.lang, env: bus.env }), 'leave');
+      await h.realClick(display.display, run.id, run.page, '#arm');
+      await h.waitFor(() => h.windowInfo(display.display, run.id).title === 'Ludora — партия идёт', { what: 'the handler armed' });
+      const at = await run.page.evaluate(() => { const r = document.getElementById('lobby').getBoundingClientRect(); return [r.x + 20, r.y + 20]; });
+      // DevTools stays out of the way of the engine's dialogs.
+      await run.app.browser.disconnect();
+      run.app.browser = null;
+      const asked = async (what) => {
+        const [dialog] = await h.waitFor(() => { const d = h.windowsTitled(display.display, what.title); return d.length ? d : null; }, { what: `the question "${what.title}"` });
+        assert.deepEqual(await h.waitFor(() => questionOnBus(bus), { what: 'the question on the bus' }), what);
+        return dialog;
+      };
+      const gone = (what) => h.waitFor(() => h.windowsTitled(display.display, what.title).length === 0, { what: 'the question to go' });
+
+      h.x(display.display, 'xdotool', ['windowactivate', '--sync', run.id]);
+      h.x(display.display, 'xdotool', ['mousemove', '--window', run.id, String(Math.round(at[0])), String(Math.round(at[1])), 'click', '1']);
+      h.realKeys(display.display, await asked(q.leave), 'Escape'); // stay on the page
+      await gone(q.leave);
+
+      h.x(display.display, 'wmctrl', ['-i', '-c', run.id]);
+      h.realKeys(display.display, await asked(q.close), 'Escape'); // stay
+      await gone(q.close);
+      assert.ok(stillRunning(run.app), 'the program ended although the player stayed');
+      assert.equal(h.windowInfo(display.display, run.id).mapped, true);
+      assert.equal(fs.existsSync(home.stateFile), false, 'the placement was saved although the window stayed');
+
+      h.x(display.display, 'xdotool', ['windowmove', run.id, '150', '120']);
+      await h.waitFor(() => h.managedWindow(display.display, run.id).outerX === 150, { what: 'the window moved' });
+      h.x(display.display, 'wmctrl', ['-i', '-c', run.id]);
+      h.realKeys(display.display, await asked(q.close), 'Return'); // close
+      assert.deepEqual(await run.app.exited, { code: 0, signal: null });
+      const saved = JSON.parse(fs.readFileSync(home.stateFile, 'utf8')).main;
+      assert.deepEqual([saved.x, saved.y], [150, 120]);
+    } finally {
+      bus.stop();
+    }
+  }));
+}
 
 test('a page\'s own window.close() closes nothing; without a handler the window closes at once', () => h.withProgram(display.display, {}, async ({ app }) => {
   const run = await onPage(app, 'leave');

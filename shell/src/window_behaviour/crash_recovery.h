@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace oru::window_behaviour {
 
@@ -29,6 +31,69 @@ struct Recovery {
 // whether the page that was shown is the stopped page itself.
 Recovery recover_from_renderer_end(std::optional<Clock::time_point> previous_end, Clock::time_point now,
                                    bool stopped_page_shown);
+
+// Recovery as it goes, over the events of the window's page.
+//
+// A renderer started after another one ended does not always have the page's scripts when its
+// first document commits, and a local page without them has no bridge: the first document of
+// each attempt is the warm-up document (the logo, which needs none), the page is the second.
+inline constexpr std::string_view kWarmUpAddress = "app://localhost/logo.svg";
+
+enum class RecoveryStage {
+  Idle,        // nothing to recover, or the page brought back has loaded
+  Pausing,     // an end was seen; the next attempt waits for its pause
+  WarmingUp,   // the warm-up document is loading
+  LoadingPage  // the page brought back is loading
+};
+
+struct RecoveryState {
+  RecoveryStage stage = RecoveryStage::Idle;
+  std::optional<Clock::time_point> previous_end;
+  std::string target;  // the page the current attempt brings back
+  int attempt = 0;     // the current attempt; an end replaces it
+  bool page_again = false;  // the attempt loads the page that ended again (not the stopped page)
+  friend bool operator==(const RecoveryState&, const RecoveryState&) = default;
+};
+
+// The renderer of the page ended abnormally; `shown`: the page's address then (empty before its
+// first page).
+struct RendererEnded {
+  Clock::time_point now;
+  std::string shown;
+};
+// A top-level load ended, well or not.
+struct LoadFinished {
+  bool ok = true;
+};
+// The pause of attempt `attempt` is over.
+struct PauseOver {
+  int attempt;
+};
+using RecoveryEvent = std::variant<RendererEnded, LoadFinished, PauseOver>;
+
+// What the window then does: wait `delay` and report PauseOver{attempt}; load `address`; show
+// the note that the page was loaded again.
+struct WaitThenResume {
+  std::chrono::milliseconds delay;
+  int attempt;
+  friend bool operator==(const WaitThenResume&, const WaitThenResume&) = default;
+};
+struct LoadAddress {
+  std::string address;
+  friend bool operator==(const LoadAddress&, const LoadAddress&) = default;
+};
+struct ShowReloadedNote {
+  friend bool operator==(const ShowReloadedNote&, const ShowReloadedNote&) = default;
+};
+using RecoveryEffect = std::variant<WaitThenResume, LoadAddress, ShowReloadedNote>;
+
+struct RecoveryStep {
+  RecoveryState state;
+  std::vector<RecoveryEffect> effects;
+};
+
+// `start_address`: what a renderer that ended before its first page brings back.
+RecoveryStep next_recovery(const RecoveryState& state, const RecoveryEvent& event, std::string_view start_address);
 
 // The stopped page's path under the local origin's root, and its address for the page that
 // was shown: a web page's serialised address travels in the query parameter "page"; a local page

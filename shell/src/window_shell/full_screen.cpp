@@ -40,7 +40,7 @@ void FullScreenControl::apply(FullScreenCause cause) {
   }
   if (step.maximize) leave_to_maximized_ = true;
   if (!step.holders.page) placement_before_page_.reset();
-  holders_ = step.holders;
+  const window_behaviour::FullScreenHolders before = std::exchange(holders_, step.holders);
   if (step.end_page_full_screen) window_->page()->triggerAction(QWebEnginePage::ExitFullScreen);
   // A page that toggles full screen in a burst changes the window once per turn of the event
   // loop, to the state it asked for last.
@@ -49,6 +49,7 @@ void FullScreenControl::apply(FullScreenCause cause) {
     QTimer::singleShot(0, this, [this] { show_window_state(); });
   }
   if (page_held != holders_.page) Q_EMIT page_holds_changed(holders_.page);
+  if (before != holders_) Q_EMIT holders_changed(before, holders_);
 }
 
 void FullScreenControl::show_window_state() {

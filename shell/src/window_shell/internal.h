@@ -19,6 +19,7 @@
 #include "window_behaviour/keys.h"
 #include "window_behaviour/painting.h"
 #include "window_behaviour/player_acts.h"
+#include "window_behaviour/texts.h"
 #include "window_shell/prompt_bar.h"
 #include "window_shell/shell.h"
 
@@ -112,6 +113,9 @@ class ShellPage : public QWebEnginePage {
   // A page's console is the page's business, not the program's standard error; only the
   // questions of the program's clipboard script are taken from it.
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override;
+  // The engine's beforeunload question as the program asks it (leave_dialog.cpp); a page's own
+  // confirm() stays the engine's.
+  bool javaScriptConfirm(const QUrl& origin, const QString& message) override;
 
  private:
   // True where the engine may go on; every other action stops what the engine asked for.
@@ -198,6 +202,7 @@ class FullScreenControl : public QObject {
 
  Q_SIGNALS:
   void page_holds_changed(bool page_holds);
+  void holders_changed(window_behaviour::FullScreenHolders before, window_behaviour::FullScreenHolders after);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -278,6 +283,9 @@ class ShellWindow : public QWidget {
   QWidget* download_strip() const { return download_strip_; }
   std::shared_ptr<AppState> app_state() const { return app_.lock(); }
   void set_event_sink(std::function<void(const WindowEvent&)> sink) { event_sink_ = std::move(sink); }
+  // Whether the page's beforeunload runs for a close of the player's; they chose to stay.
+  bool closing() const { return close_asked_; }
+  void close_declined() { close_asked_ = false; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -286,7 +294,6 @@ class ShellWindow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void install_zoom_shortcuts();
 
   std::weak_ptr<AppState> app_;
   std::weak_ptr<WindowSlot> slot_;
@@ -319,6 +326,14 @@ void install_context_menu(ShellWindow* window);
 void install_crash_recovery(ShellWindow* window);
 // The page takes the window's focus with no element focused (page_focus.cpp).
 void give_page_focus_without_element(ShellWindow* window);
+// A short note of the program's over the top of the page for `shown` (notice.cpp), in the
+// player's language (window_language).
+void show_notice(ShellWindow* window, const std::string& text, std::chrono::milliseconds shown);
+window_behaviour::Language window_language(const ShellWindow* window);
+// The hints how to leave full screen and how to show the pointer a page locked (hints.cpp).
+void install_hints(ShellWindow* window);
+// Page zoom: the keys and Ctrl with the wheel, its indicator, and the site's zoom kept (zoom.cpp).
+void install_zoom(ShellWindow* window);
 
 // Qt's and the engine's own texts in the user's language, from Qt's translation catalogues.
 void install_translations(QApplication& app);

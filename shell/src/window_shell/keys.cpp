@@ -1,6 +1,7 @@
 // The browser keys of a window and the mouse's history buttons, as the window-behaviour rule
 // binds them.
 #include <QApplication>
+#include <QChildEvent>
 #include <QMouseEvent>
 #include <QShortcut>
 
@@ -139,11 +140,35 @@ void install_browser_keys(ShellWindow* window) {
   filter_engine_input(window, new HistoryButtonFilter(window));
 }
 
+namespace {
+
+// Puts a filter on each input widget that the engine gives the view, as it arrives.
+class EngineInputWatch : public QObject {
+ public:
+  EngineInputWatch(QWebEngineView* view, QObject* filter) : QObject(filter), filter_(filter) {
+    view->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded) {
+      QObject* child = static_cast<QChildEvent*>(event)->child();
+      if (child->isWidgetType()) child->installEventFilter(filter_);
+    }
+    return false;
+  }
+
+ private:
+  QObject* filter_;
+};
+
+}  // namespace
+
 void filter_engine_input(ShellWindow* window, QObject* filter) {
   window->view()->installEventFilter(filter);
-  QObject::connect(window->page(), &QWebEnginePage::loadStarted, filter, [window, filter] {
-    if (QWidget* proxy = window->view()->focusProxy()) proxy->installEventFilter(filter);
-  });
+  for (QObject* child : window->view()->children())
+    if (child->isWidgetType()) child->installEventFilter(filter);
+  new EngineInputWatch(window->view(), filter);
 }
 
 }  // namespace oru::shell

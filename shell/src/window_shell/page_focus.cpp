@@ -4,7 +4,6 @@
 // control: the start, the return from the offline page and "load again" each focused and ringed
 // their first control, and one Enter followed the first link. Such a focus reaches the engine as
 // what it is, a focus given by the program; the page's own Tab keys are the engine's business.
-#include <QChildEvent>
 #include <QCoreApplication>
 #include <QFocusEvent>
 
@@ -16,14 +15,10 @@ namespace {
 
 class NoInitialFocus : public QObject {
  public:
-  explicit NoInitialFocus(QWebEngineView* view) : QObject(view) {
-    view->installEventFilter(this);
-    for (QObject* child : view->children()) watch(child);
-  }
+  explicit NoInitialFocus(QWebEngineView* view) : QObject(view) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::ChildAdded) watch(static_cast<QChildEvent*>(event)->child());
     if (event->type() != QEvent::FocusIn || watched == parent()) return false;
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
@@ -31,15 +26,12 @@ class NoInitialFocus : public QObject {
     QCoreApplication::sendEvent(watched, &given);
     return true;
   }
-
- private:
-  void watch(QObject* child) {
-    if (child->isWidgetType()) child->installEventFilter(this);
-  }
 };
 
 }  // namespace
 
-void give_page_focus_without_element(ShellWindow* window) { new NoInitialFocus(window->view()); }
+void give_page_focus_without_element(ShellWindow* window) {
+  filter_engine_input(window, new NoInitialFocus(window->view()));
+}
 
 }  // namespace oru::shell

@@ -3,14 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QWheelEvent>
 #include <QLocale>
 #include <QWindow>
 #include <cmath>
@@ -51,43 +49,6 @@ std::optional<QWebEnginePage::Feature> feature_of(PermissionKind kind) {
   }
   return std::nullopt;
 }
-
-// Chromium's own zoom steps, so that page zoom feels as in a browser.
-constexpr double kZoomSteps[] = {0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
-                                 1.25, 1.5,  1.75, 2.0, 2.5,  3.0, 4.0, 5.0};
-
-double next_zoom(double current, int direction) {
-  if (direction > 0) {
-    for (double z : kZoomSteps)
-      if (z > current + 1e-3) return z;
-    return kZoomSteps[std::size(kZoomSteps) - 1];
-  }
-  for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it)
-    if (*it < current - 1e-3) return *it;
-  return kZoomSteps[0];
-}
-
-// Ctrl with the mouse wheel zooms the page, as the zoom shortcuts do.
-class WheelZoomFilter : public QObject {
- public:
-  WheelZoomFilter(QWebEngineView* view) : QObject(view), view_(view) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Wheel) {
-      auto* wheel = static_cast<QWheelEvent*>(event);
-      if (wheel->modifiers() & Qt::ControlModifier) {
-        const int dy = wheel->angleDelta().y();
-        if (dy != 0) view_->setZoomFactor(next_zoom(view_->zoomFactor(), dy > 0 ? 1 : -1));
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  QWebEngineView* view_;
-};
 
 // Qt replaces a window's native window once its web view first shows, to switch the window to
 // GPU composition. The new native window starts without the widget's maximised or full-screen
@@ -342,7 +303,7 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   // A question of the page that is going away is not the next page's.
   connect(page_, &QWebEnginePage::loadStarted, prompt_bar_, &PromptBarWidget::page_gone);
   if (app_config(app).global_page_interface) attach_bridge(app, this);
-  if (e.zoom_hotkeys_enabled) install_zoom_shortcuts();
+  if (e.zoom_hotkeys_enabled) install_zoom(this);
   // What a browser gives a page by itself: full screen, clipboard writes, keys, printing, a
   // context menu that works, recovery from a renderer's end, downloads (their strip below the
   // view), and beforeunload on closing.
@@ -361,6 +322,7 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   install_context_menu(this);
   install_crash_recovery(this);
   give_page_focus_without_element(this);
+  install_hints(this);
   download_strip_ = attach_downloads(this, layout);
   connect(page_, &QWebEnginePage::windowCloseRequested, this, [this] {
     // Only the answer to a close of the user's: a page's own window.close() closes nothing.
@@ -380,18 +342,6 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
 // The page goes first, while the window and its view are whole: nothing it still reports
 // reaches a part of the window that is already gone.
 ShellWindow::~ShellWindow() { delete page_; }
-
-void ShellWindow::install_zoom_shortcuts() {
-  auto zoom_by = [this](int direction) { view_->setZoomFactor(next_zoom(view_->zoomFactor(), direction)); };
-  for (const QKeySequence& seq : {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
-    connect(new QShortcut(seq, this), &QShortcut::activated, this, [zoom_by] { zoom_by(1); });
-  connect(new QShortcut(QKeySequence(QKeySequence::ZoomOut), this), &QShortcut::activated, this,
-          [zoom_by] { zoom_by(-1); });
-  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this), &QShortcut::activated, this,
-          [this] { view_->setZoomFactor(1.0); });
-  // The engine's widget receives the wheel events.
-  filter_engine_input(this, new WheelZoomFilter(view_));
-}
 
 void ShellWindow::closeEvent(QCloseEvent* event) {
   if (!page_let_close_) {

@@ -103,3 +103,121 @@ TEST(IsStoppedPage, KnowsOnlyTheStoppedPage) {
 
 }  // namespace
 }  // namespace oru::window_behaviour
+
+namespace oru::window_behaviour {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kStart = "app://localhost/";
+const std::string kTable = "http://127.0.0.1:8270/table?seat=2#chat";
+const Clock::time_point kT0 = Clock::time_point{} + 1000h;
+
+RecoveryEvent ended_at(Clock::duration after_start, std::string shown) { return RendererEnded{kT0 + after_start, std::move(shown)}; }
+
+// One event of a sequence and what the window is to do then.
+struct Step {
+  RecoveryEvent event;
+  std::vector<RecoveryEffect> effects;
+};
+
+struct Sequence {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+const std::string kStoppedTable = stopped_page_address(kTable);
+const LoadAddress kWarmUp{std::string(kWarmUpAddress)};
+
+const Sequence kSequences[] = {
+    {"OneCrashLoadsThePageAgainAfterTheWarmUpAndSaysSo",
+     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
+      {PauseOver{1}, {kWarmUp}},
+      {LoadFinished{}, {LoadAddress{kTable}}},
+      {LoadFinished{}, {ShowReloadedNote{}}}}},
+    {"TheDeadDocumentsFailedLoadDuringThePauseStartsNothing",
+     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
+      {LoadFinished{false}, {}},
+      {PauseOver{1}, {kWarmUp}}}},
+    {"ASecondCrashSoonAfterShowsTheStoppedPageWithoutANote",
+     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
+      {PauseOver{1}, {kWarmUp}},
+      {LoadFinished{}, {LoadAddress{kTable}}},
+      {LoadFinished{}, {ShowReloadedNote{}}},
+      {ended_at(5s, kTable), {WaitThenResume{0ms, 2}}},
+      {PauseOver{2}, {kWarmUp}},
+      {LoadFinished{}, {LoadAddress{kStoppedTable}}},
+      {LoadFinished{}, {}}}},
+    {"ACrashLongAfterTheLastLoadsAgain",
+     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
+      {PauseOver{1}, {kWarmUp}},
+      {LoadFinished{}, {LoadAddress{kTable}}},
+      {LoadFinished{}, {ShowReloadedNote{}}},
+      {ended_at(31s, kTable), {WaitThenResume{0ms, 2}}}}},
+    {"AnEndDuringTheWarmUpIsAnEndOfThePageNotOfTheLogo",
+     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
+      {PauseOver{1}, {kWarmUp}},
+      {ended_at(1s, std::string(kWarmUpAddress)), {WaitThenResume{0ms, 2}}},
+      {PauseOver{2}, {kWarmUp}},
+      {LoadFinished{}, {LoadAddress{kStoppedTable}}}}},
+    {"TheWarmUpShownWhenIdleIsNeverTakenForThePage",
+     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
+      {PauseOver{1}, {kWarmUp}},
+      {LoadFinished{}, {LoadAddress{kTable}}},
+      {LoadFinished{}, {ShowReloadedNote{}}},
+      {ended_at(40s, std::string(kWarmUpAddress)), {WaitThenResume{0ms, 2}}},
+      {PauseOver{2}, {kWarmUp}},
+      {LoadFinished{}, {LoadAddress{kTable}}}}},
+    // Every renderer ends as soon as it starts: the page, the stopped page, then one attempt per
+    // pause, never a loop of loads.
+    {"EveryRendererEndingWaitsBetweenAttempts",
+     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
+      {PauseOver{1}, {kWarmUp}},
+      {ended_at(10ms, kTable), {WaitThenResume{0ms, 2}}},
+      {LoadFinished{false}, {}},
+      {PauseOver{2}, {kWarmUp}},
+      {ended_at(20ms, kTable), {WaitThenResume{kStoppedPageRetryDelay, 3}}},
+      {LoadFinished{false}, {}},
+      {PauseOver{2}, {}},  // an older attempt's pause
+      {ended_at(30ms, kTable), {WaitThenResume{kStoppedPageRetryDelay, 4}}},
+      {PauseOver{3}, {}},
+      {PauseOver{4}, {kWarmUp}},
+      {LoadFinished{}, {LoadAddress{kStoppedTable}}},
+      {LoadFinished{}, {}}}},
+    {"ARendererThatEndsBeforeItsFirstPageBringsTheStartPage",
+     {{ended_at(0s, ""), {WaitThenResume{0ms, 1}}},
+      {PauseOver{1}, {kWarmUp}},
+      {LoadFinished{}, {LoadAddress{std::string(kStart)}}}}},
+    {"TheStoppedPageEndingOnceLoadsItAgainWithoutANote",
+     {{ended_at(0s, kStoppedTable), {WaitThenResume{0ms, 1}}},
+      {PauseOver{1}, {kWarmUp}},
+      {LoadFinished{}, {LoadAddress{kStoppedTable}}},
+      {LoadFinished{}, {}}}},
+    {"APageThatFailsToLoadAgainGetsNoNote",
+     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
+      {PauseOver{1}, {kWarmUp}},
+      {LoadFinished{}, {LoadAddress{kTable}}},
+      {LoadFinished{false}, {}}}},
+    {"LoadsOfThePlayersOwnStartNothing", {{LoadFinished{}, {}}, {LoadFinished{false}, {}}, {PauseOver{0}, {}}}},
+};
+
+void PrintTo(const Sequence& sequence, std::ostream* out) { *out << sequence.name; }
+
+class RecoverySequence : public ::testing::TestWithParam<Sequence> {};
+
+TEST_P(RecoverySequence, EffectsStepByStep) {
+  RecoveryState state;
+  int index = 0;
+  for (const Step& step : GetParam().steps) {
+    RecoveryStep next = next_recovery(state, step.event, kStart);
+    EXPECT_EQ(next.effects, step.effects) << "step " << index;
+    state = std::move(next.state);
+    ++index;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, RecoverySequence, ::testing::ValuesIn(kSequences),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace oru::window_behaviour
