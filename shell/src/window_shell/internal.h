@@ -103,6 +103,9 @@ class ShellPage : public QWebEnginePage {
   // program answers later through set_permission_state (when it asks the person).
   std::optional<PermissionState> decide_permission(PermissionKind kind, const std::optional<url::Url>& requester,
                                                    const std::optional<url::Url>& top_level);
+ Q_SIGNALS:
+  // The engine locks the pointer for the page now (the hint says how to get it back).
+  void pointer_lock_granted();
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;

@@ -237,11 +237,14 @@ void ShellPage::answer_permission(const QUrl& requester, Feature feature) {
   // the user asked: the player's own last press decides.
   if (feature == MouseLock && *state == PermissionState::Granted && player_acts_) {
     player_acts_->answer_pointer_lock([page = QPointer<ShellPage>(this), requester](bool allowed) {
-      if (page) apply_permission_state(page, requester, MouseLock, allowed ? PermissionState::Granted : PermissionState::Denied);
+      if (!page) return;
+      apply_permission_state(page, requester, MouseLock, allowed ? PermissionState::Granted : PermissionState::Denied);
+      if (allowed) Q_EMIT page->pointer_lock_granted();
     });
     return;
   }
   apply_permission_state(this, requester, feature, *state);
+  if (feature == MouseLock && *state == PermissionState::Granted) Q_EMIT pointer_lock_granted();
 }
 
 void ShellPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) {
