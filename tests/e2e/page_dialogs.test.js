@@ -1,9 +1,10 @@
 'use strict';
 // What a page may ask of the desktop around it, in the real program: closing the window or
 // leaving the page with a beforeunload handler armed asks the player, in their language and in
-// words that say which, and they may stay; a
-// page's window.close() closes nothing; a click writes the desktop clipboard, reading it waits
-// for the person's answer in the permission bar; the file chooser speaks the user's language and starts in the home folder.
+// words that say which, and they may stay; a page's window.close() closes nothing; a click
+// writes the desktop clipboard, reading it waits for the person's answer in the permission bar;
+// the file chooser is the desktop's where a portal offers one, and otherwise Qt's, in the user's
+// language and starting in the home folder.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawnSync } = require('child_process');
@@ -14,6 +15,8 @@ const h = require('./lib/harness');
 const atspi = require('./lib/atspi');
 const prompt = require('./lib/prompt_bar');
 const demo = require('../../demo-site/server.js');
+const { spawn } = require('child_process');
+const readline = require('readline');
 
 const PAGES = {
   '/leave': () => demo.page('Ludora — партия', `
@@ -202,3 +205,44 @@ test('the file chooser speaks Russian under ru_RU and starts in the home folder,
     fs.rmSync(elsewhere, { recursive: true, force: true });
   }
 });
+
+// The desktop's file chooser portal (file_chooser_portal.py) on `bus`, choosing `file`: `calls`
+// holds what it was asked.
+async function startFileChooserPortal(bus, file) {
+  const child = spawn('/usr/bin/python3', [path.join(__dirname, 'lib', 'file_chooser_portal.py'), file], {
+    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address }, stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const calls = [];
+  let ready;
+  const readyNow = new Promise((resolve) => { ready = resolve; });
+  readline.createInterface({ input: child.stdout }).on('line', (line) => {
+    const event = JSON.parse(line);
+    if (event.ready) ready();
+    if (event.call) calls.push(event);
+  });
+  await readyNow;
+  return { calls, stop: () => child.kill() };
+}
+
+test('where the desktop has a file chooser portal, the page\'s file chooser is the desktop\'s, over the window and modal', () => h.withProgram(display.display, { app: false }, async ({ home, start }) => {
+  const bus = await atspi.startBus(home);
+  const chosen = path.join(home.dir, 'avatar.txt');
+  fs.writeFileSync(chosen, 'из выбора рабочего стола');
+  const portal = await startFileChooserPortal(bus, chosen);
+  try {
+    const run = await onPage(await start({ env: bus.env }), 'upload');
+    await h.realClick(display.display, run.id, run.page, '#file');
+    await h.waitFor(() => run.page.evaluate(() => window.chosen), { what: 'the chosen file' });
+    assert.equal(await run.page.evaluate(() => window.chosen), 'из выбора рабочего стола');
+    assert.equal(portal.calls.length, 1);
+    const [call] = portal.calls;
+    assert.equal(call.call, 'OpenFile');
+    assert.deepEqual([call.options.modal, call.options.multiple], [true, false]);
+    // The chooser belongs to the program's window (X11's "x11:<window in hex>").
+    assert.equal(Number.parseInt(call.parent.replace(/^x11:/, ''), 16), Number(run.id));
+    assert.equal(h.windowsTitled(display.display, 'Открыть').length, 0, 'Qt\'s own chooser opened as well');
+  } finally {
+    portal.stop();
+    bus.stop();
+  }
+}));

@@ -103,7 +103,11 @@ Result<AppHandle> build_application(Builder builder, config::ConfigContext conte
     if (!set_up) return error(ext.name + ": " + set_up.error());
   }
   opening_display = true;
-  state->qt_app = std::make_unique<QApplication>(state->process.argc, state->process.argv);
+  state->qt_arguments.assign(state->process.argv, state->process.argv + state->process.argc);
+  add_desktop_dialogs_argument(state->qt_arguments);
+  state->qt_argument_count = int(state->qt_arguments.size());
+  state->qt_arguments.push_back(nullptr);
+  state->qt_app = std::make_unique<QApplication>(state->qt_argument_count, state->qt_arguments.data());
   opening_display = false;
   // Wayland takes the app id from the desktop file name; it names the desktop entry.
   QGuiApplication::setDesktopFileName(QString::fromStdString(window_behaviour::desktop_file_name_for(

@@ -66,6 +66,8 @@ struct AppState {
   ProcessInfo process;
   Builder builder;
 
+  std::vector<char*> qt_arguments;  // the program's own and Qt's, for the application's life
+  int qt_argument_count = 0;
   std::unique_ptr<QApplication> qt_app;
   QPointer<QObject> ui_context;  // target for work posted from other threads
   std::mutex post_mutex;         // guards ui_context against the shutdown
@@ -387,6 +389,9 @@ void install_quit_signals(QApplication& app);
 // (window_behaviour/desktop.h); activation_*.cpp.
 void request_activation(QWindow& window, std::string_view activation_token);
 
+// Adds to Qt's arguments the theme that gives the desktop's own file chooser where it has one
+// (desktop_dialogs_*.cpp); before the QApplication exists.
+void add_desktop_dialogs_argument(std::vector<char*>& arguments);
 // How the window paints its pages (window_behaviour/painting.h), asked once the application
 // object exists; the engine's switches follow from it.
 window_behaviour::Painting choose_painting(QApplication& app);
