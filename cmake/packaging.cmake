@@ -61,7 +61,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dependency, which dpkg-shlibdeps finds.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, xdg-utils")
 # Qt's Wayland platform: in a Wayland session the window then runs natively (its app id, brought
-# forward by xdg-activation); without it, Qt runs the window through XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# forward by xdg-activation); without it, Qt runs the window through XWayland. Qt's
+# xdg-desktop-portal theme: the desktop's own file chooser; without it, Qt's.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-xdgdesktopportal-platformtheme")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

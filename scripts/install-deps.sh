@@ -15,8 +15,9 @@ build_pkgs=(
   xdg-utils qt6-translations-l10n nodejs
 )
 # Qt's Wayland platform, which the package recommends: the program runs natively in a Wayland
-# session with it (and the tests run it so).
-run_pkgs=(qt6-wayland)
+# session with it (and the tests run it so). Qt's xdg-desktop-portal theme, which it recommends
+# too: the desktop's own file chooser.
+run_pkgs=(qt6-wayland qt6-xdgdesktopportal-platformtheme)
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -133,50 +133,52 @@ for (const [language, t] of Object.entries(TEXTS)) {
     }));
   }
 
-  test(`${language}: the zoom shows its percentage at each change and is the site's again at the next start`, () => h.withProgram(display.display, { app: false }, async ({ home, start: startApp }) => {
-    let run = await start(home, t.lang, 1, startApp);
-    try {
-      h.realKeys(display.display, run.id, 'ctrl+equal');
-      await seen(run, t.zoomIn, `zoom-${language}`);
-      await h.waitFor(() => run.page.evaluate(() => Math.abs(window.devicePixelRatio - 1.1) < 0.01), { what: 'the page at 110 %' });
-      h.realKeys(display.display, run.id, 'ctrl+minus', 'ctrl+minus');
-      await h.waitFor(() => noteOnBus(run.bus, t.zoomOut), { what: `the note "${t.zoomOut}"` });
-      h.realKeys(display.display, run.id, 'ctrl+equal', 'ctrl+equal', 'ctrl+equal');
-      await h.waitFor(() => run.page.evaluate(() => Math.abs(window.devicePixelRatio - 1.25) < 0.01), { what: 'the page at 125 %' });
-    } finally {
-      run.bus.stop();
-    }
-    await h.stopApp(run.app);
-    const kept = JSON.parse(fs.readFileSync(path.join(home.dir, 'data', 'com.oru.desktop', 'site-zoom.json'), 'utf8'));
-    assert.deepEqual(kept, { version: 1, origins: { [new URL(h.SITE_URL).origin]: 125 } });
+  for (const scale of [1, 1.5]) {
+    test(`${language} at scale ${scale}: the zoom shows its percentage at each change and is the site's again at the next start`, () => h.withProgram(display.display, { app: false }, async ({ home, start: startApp }) => {
+      let run = await start(home, t.lang, scale, startApp);
+      try {
+        h.realKeys(display.display, run.id, 'ctrl+equal');
+        await seen(run, t.zoomIn, `zoom-${language}-${scale}`);
+        await h.waitFor(() => run.page.evaluate((s) => Math.abs(window.devicePixelRatio - 1.1 * s) < 0.01, scale), { what: 'the page at 110 %' });
+        h.realKeys(display.display, run.id, 'ctrl+minus', 'ctrl+minus');
+        await h.waitFor(() => noteOnBus(run.bus, t.zoomOut), { what: `the note "${t.zoomOut}"` });
+        h.realKeys(display.display, run.id, 'ctrl+equal', 'ctrl+equal', 'ctrl+equal');
+        await h.waitFor(() => run.page.evaluate((s) => Math.abs(window.devicePixelRatio - 1.25 * s) < 0.01, scale), { what: 'the page at 125 %' });
+      } finally {
+        run.bus.stop();
+      }
+      await h.stopApp(run.app);
+      const kept = JSON.parse(fs.readFileSync(path.join(home.dir, 'data', 'com.oru.desktop', 'site-zoom.json'), 'utf8'));
+      assert.deepEqual(kept, { version: 1, origins: { [new URL(h.SITE_URL).origin]: 125 } });
 
-    run = await start(home, t.lang, 1, startApp);
-    try {
-      assert.equal(await run.page.evaluate(() => window.devicePixelRatio), 1.25);
-      // The local pages keep their own size.
-      await run.page.goto('app://localhost/stopped.html');
-      const local = await loaded(run.app, 'app://localhost/stopped.html');
-      assert.equal(await local.evaluate(() => window.devicePixelRatio), 1);
-    } finally {
-      run.bus.stop();
-    }
-  }));
+      run = await start(home, t.lang, scale, startApp);
+      try {
+        assert.equal(await run.page.evaluate(() => window.devicePixelRatio), 1.25 * scale);
+        // The local pages keep their own size.
+        await run.page.goto('app://localhost/stopped.html');
+        const local = await loaded(run.app, 'app://localhost/stopped.html');
+        assert.equal(await local.evaluate(() => window.devicePixelRatio), scale);
+      } finally {
+        run.bus.stop();
+      }
+    }));
 
-  test(`${language}: after a crash recovery a note says the page was loaded again`, () => h.withProgram(display.display, { app: false }, async ({ home, start: startApp }) => {
-    const run = await start(home, t.lang, 1, startApp);
-    try {
-      tableLoads = 0;
-      const cdp = await run.page.target().createCDPSession();
-      await cdp.send('Runtime.evaluate', { expression: 'document.readyState' });
-      cdp.send('Page.crash').catch(() => {});
-      await h.waitFor(() => tableLoads === 1, { what: 'the page loaded again' });
-      const page = await loaded(run.app, TABLE);
-      await h.waitFor(() => noteOnBus(run.bus, t.reloaded), { what: `the note "${t.reloaded}"` });
-      h.x(display.display, 'import', ['-window', 'root', path.join(shots, `reloaded-${language}.png`)]);
-      assert.equal(h.activeWindow(display.display), run.id, 'the note took the window\'s focus');
-      assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
-    } finally {
-      run.bus.stop();
-    }
-  }));
+    test(`${language} at scale ${scale}: after a crash recovery a note says the page was loaded again`, () => h.withProgram(display.display, { app: false }, async ({ home, start: startApp }) => {
+      const run = await start(home, t.lang, scale, startApp);
+      try {
+        tableLoads = 0;
+        const cdp = await run.page.target().createCDPSession();
+        await cdp.send('Runtime.evaluate', { expression: 'document.readyState' });
+        cdp.send('Page.crash').catch(() => {});
+        await h.waitFor(() => tableLoads === 1, { what: 'the page loaded again' });
+        const page = await loaded(run.app, TABLE);
+        await h.waitFor(() => noteOnBus(run.bus, t.reloaded), { what: `the note "${t.reloaded}"` });
+        h.x(display.display, 'import', ['-window', 'root', path.join(shots, `reloaded-${language}-${scale}.png`)]);
+        assert.equal(h.activeWindow(display.display), run.id, 'the note took the window\'s focus');
+        assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
+      } finally {
+        run.bus.stop();
+      }
+    }));
+  }
 }

@@ -39,8 +39,9 @@ git clone --quiet "$repository" "$work/source"
 )
 deb=$(ls "$work/source/build/release/${package}"_*_*.deb)
 dpkg-deb --field "$deb" Package Version Section Maintainer Depends Recommends
-# Qt's Wayland platform, for a native window in a Wayland session.
-test "$(dpkg-deb --field "$deb" Recommends)" = qt6-wayland
+# Qt's Wayland platform, for a native window in a Wayland session, and its portal theme, for the
+# desktop's file chooser.
+test "$(dpkg-deb --field "$deb" Recommends)" = "qt6-wayland, qt6-xdgdesktopportal-platformtheme"
 
 echo "== lintian"
 # Errors and warnings fail; informational tags are only shown.
