@@ -4,10 +4,9 @@
 #include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <set>
-#include <vector>
 
 #include "files/state_file.h"
+#include "files/strict_json.h"
 #include "url/origin.h"
 #include "url/url.h"
 
@@ -18,23 +17,6 @@ constexpr std::array kSteps{25, 33, 50, 67, 75, 80, 90, 100, 110, 125, 150, 175,
 
 bool is_step(int percent) { return std::ranges::find(kSteps, percent) != kSteps.end(); }
 
-// nlohmann-json keeps the last of repeated names silently; this notices them while parsing.
-struct RepeatedNameCheck {
-  std::vector<std::set<std::string>> names_by_depth;
-  bool repeated = false;
-
-  bool operator()(int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-    const auto level = static_cast<std::size_t>(depth);
-    if (event == nlohmann::json::parse_event_t::object_start) {
-      if (names_by_depth.size() <= level) names_by_depth.resize(level + 1);
-      names_by_depth[level].clear();
-    } else if (event == nlohmann::json::parse_event_t::key && level > 0 &&
-               !names_by_depth[level - 1].insert(parsed.get<std::string>()).second) {
-      repeated = true;
-    }
-    return true;
-  }
-};
 
 }  // namespace
 
@@ -73,14 +55,9 @@ std::string encode_zoom(const ZoomMap& zoom) {
 }
 
 std::optional<ZoomMap> decode_zoom(std::string_view text) {
-  // The JSON reader would skip a byte-order mark; the program never writes one.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-  RepeatedNameCheck check;
-  nlohmann::json document = nlohmann::json::parse(
-      text.begin(), text.end(), [&check](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        return check(depth, event, parsed);
-      }, /*allow_exceptions=*/false);
-  if (document.is_discarded() || check.repeated || !document.is_object() || document.size() != 2) return std::nullopt;
+  const std::optional<nlohmann::json> parsed = files::parse_strict_json(text);
+  if (!parsed || !parsed->is_object() || parsed->size() != 2) return std::nullopt;
+  const nlohmann::json& document = *parsed;
   const auto version = document.find("version");
   const auto origins = document.find("origins");
   if (version == document.end() || !version->is_number_unsigned() || *version != kZoomFileVersion ||

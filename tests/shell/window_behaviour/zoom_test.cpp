@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "../window_state/temp_folder.h"
+#include "../support/temp_folder.h"
 
 namespace oru::window_behaviour {
 namespace {
 
-using window_state::testing::TempFolder;
-using window_state::testing::write_text;
+using test_support::TempFolder;
+using test_support::write_text;
 
 TEST(Zoom, StepsAsChromiums) {
   const struct {
@@ -101,7 +101,7 @@ TEST(ZoomFile, AnUnreadableFileCountsAsNone) {
   write_text(file, kTwoSitesText);
   write_text(folder.path / (std::string(kZoomFileName) + ".a1B2c3"), "half");
   EXPECT_EQ(load_zoom(file), kTwoSites);
-  EXPECT_EQ(window_state::testing::names_in(folder.path), (std::set<std::string>{std::string(kZoomFileName)}));
+  EXPECT_EQ(test_support::names_in(folder.path), (std::set<std::string>{std::string(kZoomFileName)}));
 }
 
 }  // namespace
