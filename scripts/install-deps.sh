@@ -12,12 +12,14 @@ build_pkgs=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin libxcb1-dev
   libbrotli-dev nlohmann-json3-dev libicu-dev
+  libwayland-dev wayland-protocols qt6-base-private-dev
   xdg-utils qt6-translations-l10n nodejs
 )
 # Qt's Wayland platform, which the package recommends: the program runs natively in a Wayland
 # session with it (and the tests run it so). Qt's xdg-desktop-portal theme, which it recommends
-# too: the desktop's own file chooser.
-run_pkgs=(qt6-wayland qt6-xdgdesktopportal-platformtheme)
+# too: the desktop's own file chooser. The program speaks xdg-activation itself, through the
+# Wayland client library.
+run_pkgs=(qt6-wayland qt6-xdgdesktopportal-platformtheme libwayland-client0)
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -1,11 +1,15 @@
 // Bringing the window forward with the token of the action that asks for it: on Wayland through
 // xdg-activation, on X11 with the startup-notification id of a later start.
-#include <QByteArray>
 #include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <qpa/qplatformnativeinterface.h>
+#include <wayland-client.h>
 #include <xcb/xcb.h>
+
+#include "xdg-activation-v1-client.h"
 
 #include "window_behaviour/desktop.h"
 #include "window_shell/internal.h"
@@ -66,6 +70,43 @@ void activate_on_x11(QWindow& window, const window_behaviour::Activation& activa
   xcb_flush(connection);
 }
 
+// xdg-activation-v1 on Qt's own connection: Qt 6.4 hands a token to the compositor only from
+// XDG_ACTIVATION_TOKEN in the process environment, which other threads read while the program runs.
+// The requests go through a queue of this function's own, so Qt's queue and its objects are
+// untouched; the roundtrip makes sure the compositor has the request before the objects go.
+void activate_on_wayland(QWindow& window, const std::string& token) {
+  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+  if (!native) return;
+  auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+  auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", &window));
+  if (!display || !surface) return;
+
+  wl_event_queue* queue = wl_display_create_queue(display);
+  auto* display_on_queue = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(display_on_queue), queue);
+  wl_registry* registry = wl_display_get_registry(display_on_queue);
+  xdg_activation_v1* activation = nullptr;
+  const wl_registry_listener listener{
+      .global = [](void* data, wl_registry* from, std::uint32_t name, const char* interface, std::uint32_t) {
+        auto** found = static_cast<xdg_activation_v1**>(data);
+        if (!*found && std::strcmp(interface, xdg_activation_v1_interface.name) == 0)
+          *found = static_cast<xdg_activation_v1*>(wl_registry_bind(from, name, &xdg_activation_v1_interface, 1));
+      },
+      .global_remove = [](void*, wl_registry*, std::uint32_t) {},
+  };
+  wl_registry_add_listener(registry, &listener, &activation);
+  wl_display_roundtrip_queue(display, queue);
+  if (activation) {
+    xdg_activation_v1_activate(activation, token.c_str(), surface);
+    wl_display_roundtrip_queue(display, queue);
+    xdg_activation_v1_destroy(activation);
+  }
+  wl_registry_destroy(registry);
+  wl_proxy_wrapper_destroy(display_on_queue);
+  wl_display_flush(display);
+  wl_event_queue_destroy(queue);
+}
+
 }  // namespace
 
 void request_activation(QWindow& window, std::string_view activation_token) {
@@ -76,12 +117,7 @@ void request_activation(QWindow& window, std::string_view activation_token) {
       window.requestActivate();
       return;
     case window_behaviour::Activation::Kind::XdgActivation:
-      // Qt 6.4's Wayland platform activates a window with the token in XDG_ACTIVATION_TOKEN, the
-      // variable through which xdg-activation hands a started program its token, and has no
-      // other way to be given one. It is gone again before the window starts any other program.
-      qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activation.token));
-      window.requestActivate();
-      qunsetenv("XDG_ACTIVATION_TOKEN");
+      activate_on_wayland(window, activation.token);
       return;
     case window_behaviour::Activation::Kind::StartupNotification:
       window.requestActivate();

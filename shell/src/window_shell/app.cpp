@@ -32,12 +32,13 @@ void apply_engine_switches(const config::AppConfig& config, window_behaviour::Pa
 // platform plugin can open one.
 bool opening_display = false;
 
-void drop_library_message(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  // Qt aborts after a fatal message; the program stops in its own way instead, with one line.
+void drop_library_message(QtMsgType type, const QMessageLogContext&, const QString&) {
+  // Qt aborts after a fatal message; the program stops in its own way instead, with its own line
+  // (Qt's text is the library's, in English and over several lines).
   if (type != QtFatalMsg) return;
   if (opening_display)
     fatal_stop(kApplicationFailed, "не удалось открыть дисплей: нет ни X-сервера, ни Wayland, ни модуля платформы Qt для них");
-  fatal_stop(kApplicationFailed, message.section(QLatin1Char('\n'), 0, 0).toStdString());
+  fatal_stop(kApplicationFailed);
 }
 
 void shut_down(AppState& s) {
