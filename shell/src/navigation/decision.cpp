@@ -7,7 +7,7 @@
 #include "navigation/local_origin.h"
 #include "navigation/classify.h"
 #include "navigation/load_failure.h"
-#include "window_behaviour/crash_recovery.h"
+#include "navigation/stopped_page.h"
 
 namespace oru::navigation {
 
@@ -21,10 +21,10 @@ constexpr std::array<std::string_view, 6> kFrameSchemes = {"http", "https", navi
 // open the stopped page; one that names anything else shows it naming nothing (the start page).
 std::optional<Action> stopped_page_off_site(const url::Url& address, const url::Url& site) {
   const std::string text = url::href(address);
-  if (!window_behaviour::is_stopped_page(text)) return std::nullopt;
-  const std::string naming_nothing = window_behaviour::stopped_page_address("");
+  if (!is_stopped_page(text)) return std::nullopt;
+  const std::string naming_nothing = stopped_page_address("");
   if (text == naming_nothing) return std::nullopt;
-  if (const auto named = window_behaviour::stopped_page_named_page(text)) {
+  if (const auto named = stopped_page_named_page(text)) {
     const url::ParseResult page = url::parse(*named);
     if (page && classify_link(*page, site) == LinkClass::Site) return std::nullopt;
   }

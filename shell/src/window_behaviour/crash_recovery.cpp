@@ -1,8 +1,6 @@
 #include "window_behaviour/crash_recovery.h"
 
-#include "navigation/local_origin.h"
-#include "url/percent_encoding.h"
-#include "url/url.h"
+#include "navigation/stopped_page.h"
 
 namespace oru::window_behaviour {
 
@@ -16,10 +14,6 @@ Recovery recover_from_renderer_end(std::optional<Clock::time_point> previous_end
 
 namespace {
 
-std::string stopped_page_naming_nothing() {
-  return std::string(navigation::kLocalOriginRoot) + std::string(kStoppedPagePath);
-}
-
 RecoveryStep renderer_ended(RecoveryState state, const RendererEnded& ended, std::string_view start_address) {
   // An end before the page that recovery brings back has loaded is an end of that page: the
   // warm-up document is never what the window shows, and the page's address may not have reached
@@ -27,11 +21,11 @@ RecoveryStep renderer_ended(RecoveryState state, const RendererEnded& ended, std
   std::string shown = ended.shown;
   if (state.stage != RecoveryStage::Idle || shown == kWarmUpAddress) shown = state.target;
   if (shown.empty()) shown = start_address;
-  const bool stopped_page_shown = is_stopped_page(shown);
+  const bool stopped_page_shown = navigation::is_stopped_page(shown);
   const Recovery recovery = recover_from_renderer_end(state.previous_end, ended.now, stopped_page_shown);
   state.previous_end = ended.now;
   const bool show_stopped_page = recovery.action == RecoveryAction::ShowStoppedPage && !stopped_page_shown;
-  state.target = show_stopped_page ? stopped_page_address(shown) : shown;
+  state.target = show_stopped_page ? navigation::stopped_page_address(shown) : shown;
   state.page_again = !show_stopped_page && !stopped_page_shown;
   // What the last attempt still had to load is dropped: the failed load of the document shown
   // when its renderer ended must not start the next attempt ahead of its pause.
@@ -63,30 +57,6 @@ RecoveryStep next_recovery(const RecoveryState& state, const RecoveryEvent& even
     case RecoveryStage::Pausing: break;
   }
   return {state, {}};
-}
-
-std::string stopped_page_address(std::string_view shown_address) {
-  const url::ParseResult shown = url::parse(shown_address);
-  if (!shown || shown->scheme == navigation::kLocalScheme) return stopped_page_naming_nothing();
-  return stopped_page_naming_nothing() + "?page=" + url::percent_encode(url::href(*shown), url::EncodeSet::Component);
-}
-
-std::optional<std::string> stopped_page_named_page(std::string_view address) {
-  const std::string prefix = stopped_page_naming_nothing() + "?page=";
-  if (!address.starts_with(prefix)) return std::nullopt;
-  std::string named = url::percent_decode(address.substr(prefix.size()));
-  // Only the program's own form: the page reads the parameter with the URL Standard's rules,
-  // which must not find anything else in it than this function does.
-  if (stopped_page_address(named) != address) return std::nullopt;
-  return named;
-}
-
-bool is_stopped_page(std::string_view address) {
-  if (!address.starts_with(navigation::kLocalOriginRoot)) return false;
-  address.remove_prefix(navigation::kLocalOriginRoot.size());
-  if (!address.starts_with(kStoppedPagePath)) return false;
-  const std::string_view rest = address.substr(kStoppedPagePath.size());
-  return rest.empty() || rest.front() == '?' || rest.front() == '#';
 }
 
 }  // namespace oru::window_behaviour
