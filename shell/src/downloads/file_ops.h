@@ -2,6 +2,7 @@
 // The file operations that the standard library lacks.
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace oru::downloads {
@@ -30,7 +31,11 @@ class HeldFile {
   std::intptr_t handle_ = kNone;  // a descriptor, or a Windows handle
 };
 
-// Whether any process (this one included) holds the file; a link is never followed and counts as held.
-bool is_held(const std::filesystem::path& path);
+// Removes the folder `name` inside `folder`, and the files in it, when it is a real folder (no
+// link) that holds only files (no link, no folder), `mark` among them, and nobody (this process
+// included) holds the mark. It is checked, listed and emptied through an open handle of it, so a
+// link put in its place meanwhile is never followed. Whether it was removed.
+bool remove_folder_of_released_mark(const std::filesystem::path& folder, const std::filesystem::path& name,
+                                    std::string_view mark);
 
 }  // namespace oru::downloads

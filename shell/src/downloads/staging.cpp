@@ -61,34 +61,13 @@ Result<HeldFile> hold_temporary(const std::filesystem::path& folder, std::string
   return held;
 }
 
-namespace {
-
-// Only files, the unheld mark among them; nothing followed.
-bool is_abandoned_temporary(const std::filesystem::directory_entry& entry) {
-  std::error_code ec;
-  if (!entry.is_directory(ec) || entry.is_symlink(ec) || ec) return false;
-  if (!entry.path().filename().u8string().ends_with(u8".part")) return false;
-  bool marked = false;
-  for (std::filesystem::directory_iterator it(entry.path(), ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->is_symlink(ec) || ec) return false;
-    const std::u8string name = it->path().filename().u8string();
-    marked = marked || std::string_view(reinterpret_cast<const char*>(name.data()), name.size()) == kOwnMark;
-  }
-  return !ec && marked && !is_held(in_folder(entry.path(), kOwnMark));
-}
-
-}  // namespace
-
 std::vector<std::string> remove_abandoned_temporaries(const std::filesystem::path& folder) {
   std::vector<std::string> removed;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!is_abandoned_temporary(*it)) continue;
-    // File by file, never recursively: a link put there meanwhile is removed as a link.
-    std::error_code failed;
-    for (std::filesystem::directory_iterator file(it->path(), failed), last; !failed && file != last; file.increment(failed))
-      std::filesystem::remove(file->path(), failed);
-    if (!failed && std::filesystem::remove(it->path(), failed)) removed.push_back(path_text(it->path().filename()));
+    const std::filesystem::path name = it->path().filename();
+    if (!name.u8string().ends_with(u8".part")) continue;
+    if (remove_folder_of_released_mark(folder, name, kOwnMark)) removed.push_back(path_text(name));
   }
   return removed;
 }

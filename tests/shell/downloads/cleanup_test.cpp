@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <functional>
-#include <random>
-#include <set>
+#include <fcntl.h>
+#include <stdio.h>
 
+#include <atomic>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "../support/temp_folder.h"
 #include "downloads/staging.h"
 
 namespace oru::downloads {
@@ -12,23 +16,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The download folder and a folder beside it that nothing may touch.
 struct Folder {
-  fs::path path;
+  test_support::TempFolder root;
   Folder() {
-    std::random_device random;
-    path = fs::temp_directory_path() / ("oru-cleanup-" + std::to_string(random()) + "-" + std::to_string(random()));
-    fs::create_directories(path / "Downloads");
-    fs::create_directories(path / "elsewhere");
+    fs::create_directory(downloads());
+    fs::create_directory(elsewhere());
   }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  fs::path downloads() const { return path / "Downloads"; }
-  fs::path elsewhere() const { return path / "elsewhere"; }
+  fs::path downloads() const { return root.path / "Downloads"; }
+  fs::path elsewhere() const { return root.path / "elsewhere"; }
 };
 
-void write(const fs::path& file, const std::string& text = "x") { std::ofstream(file, std::ios::binary) << text; }
+void write(const fs::path& file) { test_support::write_text(file, "x"); }
 
 // Everything below `root`, as relative paths, links as links.
 std::set<std::string> tree(const fs::path& root) {
@@ -62,7 +61,7 @@ class Cleanup : public ::testing::TestWithParam<CleanupCase> {};
 TEST_P(Cleanup, RemovesOnlyTheProgramsAbandonedFolders) {
   Folder folder;
   std::vector<HeldFile> holds;
-  write(folder.downloads() / "mine.txt", "a user's file");
+  test_support::write_text(folder.downloads() / "mine.txt", "a user's file");
   write(folder.elsewhere() / "precious.txt");
   GetParam().make(folder, holds);
   const std::set<std::string> before = tree(folder.downloads());
@@ -85,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Cleanup, ::testing::Values(
     CleanupCase{"a_killed_download", [](const Folder& f, auto&) { killed_download(f.downloads(), "case.part"); }, true},
     CleanupCase{"the_mark_alone", [](const Folder& f, auto&) {
       fs::create_directory(f.downloads() / "case.part");
-      write(f.downloads() / "case.part" / std::string(kOwnMark), "");
+      test_support::write_text(f.downloads() / "case.part" / std::string(kOwnMark), "");
     }, true},
     CleanupCase{"a_running_download_of_another_run", [](const Folder& f, std::vector<HeldFile>& holds) {
       fs::create_directory(f.downloads() / "case.part");
@@ -120,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Cleanup, ::testing::Values(
     CleanupCase{"a_file_named_like_one", [](const Folder& f, auto&) { write(f.downloads() / "case.part"); }, false},
     CleanupCase{"a_marked_folder_of_another_name", [](const Folder& f, auto&) {
       fs::create_directory(f.downloads() / "case");
-      write(f.downloads() / "case" / std::string(kOwnMark), "");
+      test_support::write_text(f.downloads() / "case" / std::string(kOwnMark), "");
       write(f.downloads() / "case" / "partial");
     }, false}),
     [](const auto& info) { return info.param.what; });
@@ -145,8 +144,8 @@ TEST(Cleanup, RemovesEveryAbandonedFolderAmongOthersAndKeepsTheFiles) {
 
 TEST(Cleanup, AMissingDownloadFolderIsNotMade) {
   Folder folder;
-  EXPECT_EQ(remove_abandoned_temporaries(folder.path / "none"), std::vector<std::string>{});
-  EXPECT_FALSE(fs::exists(folder.path / "none"));
+  EXPECT_EQ(remove_abandoned_temporaries(folder.root.path / "none"), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(folder.root.path / "none"));
 }
 
 TEST(Cleanup, TheMarkIsHeldUntilReleasedAndNeverTwice) {
@@ -156,11 +155,40 @@ TEST(Cleanup, TheMarkIsHeldUntilReleasedAndNeverTwice) {
   auto held = hold_temporary(folder.downloads(), *reserved, Language::English);
   ASSERT_TRUE(held.ok());
   EXPECT_FALSE(hold_temporary(folder.downloads(), *reserved, Language::English).ok());
-  EXPECT_TRUE(is_held(folder.downloads() / *reserved / std::string(kOwnMark)));
   EXPECT_EQ(remove_abandoned_temporaries(folder.downloads()), std::vector<std::string>{});
   held->release();
-  EXPECT_FALSE(is_held(folder.downloads() / *reserved / std::string(kOwnMark)));
   EXPECT_EQ(remove_abandoned_temporaries(folder.downloads()), std::vector<std::string>{"a.txt.part"});
+}
+
+// A folder swapped for a link to a marked folder elsewhere while the clean-up looks at it: the
+// clean-up removes the real folder (or its files) or nothing, never what the link leads to.
+TEST(Cleanup, AFolderSwappedForALinkMeanwhileIsNeverFollowed) {
+  Folder folder;
+  killed_download(folder.elsewhere(), "theirs.part");
+  const std::set<std::string> outside = tree(folder.elsewhere());
+  const fs::path real = folder.downloads() / "case.part";
+  const fs::path link = folder.downloads() / "link";
+  fs::create_directory_symlink(folder.elsewhere() / "theirs.part", link);
+
+  std::atomic<bool> done = false;
+  std::thread swapper([&] {
+    while (!done) {
+      std::error_code ec;
+      // The clean-up removed it: a killed run's folder again, in the link's place or its own.
+      if (!fs::exists(fs::symlink_status(real, ec)) || !fs::exists(fs::symlink_status(link, ec))) {
+        const fs::path missing = fs::exists(fs::symlink_status(real, ec)) ? link : real;
+        fs::create_directory(missing, ec);
+        test_support::write_text(missing / std::string(kOwnMark), "");
+        write(missing / "partial");
+      }
+      ::renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+    }
+  });
+  for (int round = 0; round < 3000 && tree(folder.elsewhere()) == outside; ++round)
+    remove_abandoned_temporaries(folder.downloads());
+  done = true;
+  swapper.join();
+  EXPECT_EQ(tree(folder.elsewhere()), outside);
 }
 
 }  // namespace
