@@ -14,12 +14,26 @@ Row* DownloadTracker::row_at(RowKey key) {
   return it == rows_.end() ? nullptr : &*it;
 }
 
-Placement DownloadTracker::place(DownloadId id, std::string_view address) const {
+Placement DownloadTracker::place(DownloadId id, std::string_view address, std::int64_t now_ms) {
   for (const Row& row : rows_)
     if (row.download == id) return {Placement::Restarted, row.key};
-  for (const Row& row : rows_)
-    if (row.state == RowState::Running && !row.download && row.address == address) return {Placement::Retry, row.key};
+  expire_retries(now_ms);
+  for (Row& row : rows_)
+    if (row.retry_until_ms && row.address == address) {
+      row.retry_until_ms.reset();
+      return {Placement::Retry, row.key};
+    }
   return {Placement::New, std::nullopt};
+}
+
+bool DownloadTracker::expire_retries(std::int64_t now_ms) {
+  bool any = false;
+  for (Row& row : rows_)
+    if (row.retry_until_ms && now_ms >= *row.retry_until_ms) {
+      fail(row, Failure::NetworkTimeout, {});
+      any = true;
+    }
+  return any;
 }
 
 RowKey DownloadTracker::started(DownloadId id, std::string address, std::string name) {
@@ -89,6 +103,7 @@ void DownloadTracker::saved(RowKey key, std::string name, std::string folder) {
 void DownloadTracker::fail(Row& row, std::optional<Failure> failure, std::string reason) {
   row.state = RowState::Failed;
   row.download.reset();
+  row.retry_until_ms.reset();
   row.failure = failure;
   row.reason = std::move(reason);
   row.cancelling = false;
@@ -110,10 +125,11 @@ std::optional<DownloadId> DownloadTracker::cancel(RowKey key) {
   return row->download;
 }
 
-std::optional<RetryRequest> DownloadTracker::retry(RowKey key) {
+std::optional<RetryRequest> DownloadTracker::retry(RowKey key, std::int64_t now_ms) {
   Row* row = row_at(key);
   if (!row || row->state != RowState::Failed) return std::nullopt;
   row->state = RowState::Running;
+  row->retry_until_ms = now_ms + kRetryWaitMs;
   row->received = 0;
   row->total.reset();
   row->failure.reset();

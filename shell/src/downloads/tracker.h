@@ -24,6 +24,7 @@ struct Row {
   std::string folder;   // once saved, the folder it is in (UTF-8)
   RowState state = RowState::Running;
   std::optional<DownloadId> download;  // while the engine runs it; none while a retry waits for it
+  std::optional<std::int64_t> retry_until_ms;  // while a retry waits for its request, until when
   std::uint64_t received = 0;
   std::optional<std::uint64_t> total;
   std::optional<Failure> failure;  // why it failed
@@ -60,9 +61,13 @@ struct RetryRequest {
 // How many lines the strip keeps; a new one pushes out the oldest finished one.
 inline constexpr std::size_t kMaxRows = 4;
 
+// How long a retry waits for the engine's request; the engine asks within the server's answer.
+inline constexpr std::int64_t kRetryWaitMs = 30'000;
+
 class DownloadTracker {
  public:
-  Placement place(DownloadId id, std::string_view address) const;
+  // A Retry is the first request for the address that a waiting retry gets, and the only one.
+  Placement place(DownloadId id, std::string_view address, std::int64_t now_ms);
   // An admitted new download: its line.
   RowKey started(DownloadId id, std::string address, std::string name);
   // The request a retry asked for arrived: the line runs again.
@@ -80,8 +85,10 @@ class DownloadTracker {
 
   // The player's: the download to cancel, if it runs.
   std::optional<DownloadId> cancel(RowKey row);
-  // The player's: the request to make again, for a line that failed.
-  std::optional<RetryRequest> retry(RowKey row);
+  // The player's: the request to make again, for a line that failed; it waits kRetryWaitMs for it.
+  std::optional<RetryRequest> retry(RowKey row, std::int64_t now_ms);
+  // The retries whose request did not come in time fail again, to be retried; whether any did.
+  bool expire_retries(std::int64_t now_ms);
   // The player's: the line goes; a download it still follows is cancelled (returned), so that no
   // download runs without a line.
   std::optional<DownloadId> dismiss(RowKey row);

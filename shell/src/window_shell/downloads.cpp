@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
@@ -153,7 +154,7 @@ class Downloads : public QObject {
     if (request->page() != window_->page()) return;  // another window's; not accepting rejects it
     const DownloadId id = request->id();
     const std::string address = address_text(request->url());
-    const downloads::Placement placement = tracker_.place(id, address);
+    const downloads::Placement placement = tracker_.place(id, address, clock_.elapsed());
     if (placement.kind == downloads::Placement::Restarted) return restarted(request);
     const auto initiator = placement.kind == downloads::Placement::Retry
                                ? downloads::Initiator::Player
@@ -275,8 +276,13 @@ class Downloads : public QObject {
 
   // The same address once more, through the engine, as the page first asked for it.
   void retry(RowKey row) {
-    if (auto again = tracker_.retry(row))
+    if (auto again = tracker_.retry(row, clock_.elapsed())) {
       window_->page()->download(QUrl::fromEncoded(QByteArray::fromStdString(again->address)), q(again->name));
+      // The engine may never ask (the address no longer answers): the line fails again then.
+      QTimer::singleShot(downloads::kRetryWaitMs, Qt::PreciseTimer, this, [this] {
+        if (tracker_.expire_retries(clock_.elapsed())) show();
+      });
+    }
     show();
   }
 

@@ -7,9 +7,11 @@ namespace {
 
 // One event for the tracker and what it answers, as text: "new", "restarted 1", "retry 1" for a
 // request; "row 1" for a start; "cancel 7" or "-" for what the window cancels; "publish 1",
-// "discard 1" (with the line) or "discard" for an end; "ask <address>" for a retry.
+// "discard 1" (with the line) or "discard" for an end; "ask <address>" for a retry; "expired" when
+// waiting retries failed. Time stands still but for waits.
 struct Step {
-  enum Kind { Request, Start, Retried, Progress, Interrupt, End, Saved, FileFailed, Cancel, Retry, Dismiss, DismissSkipped, Skip };
+  enum Kind { Request, Start, Retried, Progress, Interrupt, End, Saved, FileFailed, Cancel, Retry, Dismiss, DismissSkipped, Skip, Wait,
+              Expire };
   Kind kind;
   std::uint64_t number = 0;  // the engine's id, or the line's key (Retried: the line; `id` the new id)
   std::string text;          // address, name or reason
@@ -32,13 +34,15 @@ Step retry(RowKey row, std::string answer) { return {Step::Retry, row, {}, std::
 Step dismiss(RowKey row, std::string answer) { return {Step::Dismiss, row, {}, std::move(answer)}; }
 Step dismiss_skipped() { return {Step::DismissSkipped}; }
 Step skip() { return {Step::Skip}; }
+Step wait(std::int64_t ms) { return {Step::Wait, static_cast<std::uint64_t>(ms)}; }
+Step expire(std::string answer) { return {Step::Expire, 0, {}, std::move(answer)}; }
 
 std::string cancelled(std::optional<DownloadId> id) { return id ? "cancel " + std::to_string(*id) : "-"; }
 
-std::string apply(DownloadTracker& tracker, const Step& step) {
+std::string apply(DownloadTracker& tracker, std::int64_t& now_ms, const Step& step) {
   switch (step.kind) {
     case Step::Request: {
-      const Placement p = tracker.place(static_cast<DownloadId>(step.number), step.text);
+      const Placement p = tracker.place(static_cast<DownloadId>(step.number), step.text, now_ms);
       if (p.kind == Placement::New) return "new";
       return (p.kind == Placement::Restarted ? "restarted " : "retry ") + std::to_string(*p.row);
     }
@@ -57,12 +61,14 @@ std::string apply(DownloadTracker& tracker, const Step& step) {
     case Step::FileFailed: tracker.failed(step.number, step.text); return {};
     case Step::Cancel: return cancelled(tracker.cancel(step.number));
     case Step::Retry: {
-      auto again = tracker.retry(step.number);
+      auto again = tracker.retry(step.number, now_ms);
       return again ? "ask " + again->address + " as " + again->name : "-";
     }
     case Step::Dismiss: return cancelled(tracker.dismiss(step.number));
     case Step::DismissSkipped: tracker.dismiss_skipped(); return {};
     case Step::Skip: tracker.skipped(); return {};
+    case Step::Wait: now_ms += static_cast<std::int64_t>(step.number); return {};
+    case Step::Expire: return tracker.expire_retries(now_ms) ? "expired" : "-";
   }
   return {};
 }
@@ -88,9 +94,10 @@ class Tracker : public ::testing::TestWithParam<TrackerCase> {};
 
 TEST_P(Tracker, FollowsTheLifecycle) {
   DownloadTracker tracker;
+  std::int64_t now_ms = 1'000;
   for (std::size_t i = 0; i < GetParam().steps.size(); ++i) {
     const Step& step = GetParam().steps[i];
-    EXPECT_EQ(apply(tracker, step), step.answer) << "step " << i;
+    EXPECT_EQ(apply(tracker, now_ms, step), step.answer) << "step " << i;
   }
   EXPECT_EQ(lines(tracker), GetParam().lines);
 }
@@ -137,6 +144,21 @@ INSTANTIATE_TEST_SUITE_P(Table, Tracker, ::testing::Values(
                 {start(7, "a.bin", "row 1"), cancel(1, "cancel 7"), end(7, EngineEnd::Cancelled, "discard 1"),
                  retry(1, "ask https://site/a.bin as a.bin"), retry(1, "-")},
                 {"1 Downloading a.bin: 0 B"}},
+    TrackerCase{"a_retry_takes_the_first_request_alone",
+                {start(7, "a.bin", "row 1"), cancel(1, "cancel 7"), end(7, EngineEnd::Cancelled, "discard 1"),
+                 retry(1, "ask https://site/a.bin as a.bin"), request(9, "https://site/a.bin", "retry 1"),
+                 request(10, "https://site/a.bin", "new")},
+                {"1 Downloading a.bin: 0 B"}},
+    TrackerCase{"a_retry_whose_request_never_comes_fails_again_and_can_be_retried",
+                {start(7, "a.bin", "row 1"), cancel(1, "cancel 7"), end(7, EngineEnd::Cancelled, "discard 1"),
+                 retry(1, "ask https://site/a.bin as a.bin"), wait(kRetryWaitMs - 1), expire("-"), wait(1), expire("expired"),
+                 expire("-"), request(9, "https://site/a.bin", "new"), retry(1, "ask https://site/a.bin as a.bin"),
+                 wait(kRetryWaitMs - 1), request(10, "https://site/a.bin", "retry 1")},
+                {"1 Downloading a.bin: 0 B"}},
+    TrackerCase{"a_late_request_for_an_expired_retry_is_a_new_one",
+                {start(7, "a.bin", "row 1"), cancel(1, "cancel 7"), end(7, EngineEnd::Cancelled, "discard 1"),
+                 retry(1, "ask https://site/a.bin as a.bin"), wait(kRetryWaitMs), request(9, "https://site/a.bin", "new")},
+                {"1 a.bin was not saved: the server stopped answering"}},
     TrackerCase{"a_waiting_retry_cancelled_runs_nothing",
                 {start(7, "a.bin", "row 1"), cancel(1, "cancel 7"), end(7, EngineEnd::Cancelled, "discard 1"),
                  retry(1, "ask https://site/a.bin as a.bin"), cancel(1, "-"), request(9, "https://site/a.bin", "new")},
