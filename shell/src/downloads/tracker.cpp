@@ -156,4 +156,13 @@ std::string row_text(const Row& row, Language language) {
   return {};
 }
 
+RowControls row_controls(RowState state, Language language) {
+  switch (state) {
+    case RowState::Running: return {RowControls::Cancel, cancel_label(language), false};
+    case RowState::Saved: return {RowControls::OpenFolder, open_folder_label(language), true};
+    case RowState::Failed: return {RowControls::Retry, retry_label(language), true};
+  }
+  return {RowControls::Retry, retry_label(language), true};
+}
+
 }  // namespace oru::downloads

@@ -118,4 +118,13 @@ class DownloadTracker {
 // The line's text in the player's language.
 std::string row_text(const Row& row, Language language);
 
+// What a line's button does, what it says, and whether the line's × shows: a running download
+// is cancelled first; its line then offers the retry and the ×.
+struct RowControls {
+  enum Action { Cancel, OpenFolder, Retry } action;
+  std::string label;
+  bool removable;
+};
+RowControls row_controls(RowState state, Language language);
+
 }  // namespace oru::downloads

@@ -86,10 +86,10 @@ DownloadStrip::Line DownloadStrip::make_line(downloads::RowKey key) {
   connect(line.action, &QPushButton::clicked, this, [this, key] {
     auto it = lines_.find(key);
     if (it == lines_.end()) return;
-    switch (it->second.state) {
-      case RowState::Running: actions_.cancel(key); break;
-      case RowState::Saved: actions_.open_folder(key); break;
-      case RowState::Failed: actions_.retry(key); break;
+    switch (it->second.does) {
+      case downloads::RowControls::Cancel: actions_.cancel(key); break;
+      case downloads::RowControls::OpenFolder: actions_.open_folder(key); break;
+      case downloads::RowControls::Retry: actions_.retry(key); break;
     }
   });
   layout->addWidget(line.action);
@@ -100,7 +100,8 @@ DownloadStrip::Line DownloadStrip::make_line(downloads::RowKey key) {
 }
 
 void DownloadStrip::update_line(Line& line, const downloads::Row& row) {
-  line.state = row.state;
+  const downloads::RowControls controls = downloads::row_controls(row.state, language_);
+  line.does = controls.action;
   line.text->setText(q(downloads::row_text(row, language_)));
   const bool running = row.state == RowState::Running;
   line.progress->setVisible(running);
@@ -108,12 +109,8 @@ void DownloadStrip::update_line(Line& line, const downloads::Row& row) {
     line.progress->setValue(static_cast<int>(std::min(row.received, *row.total) * 1000 / *row.total));
   else if (running)
     line.progress->setValue(0);
-  const std::string label = running ? downloads::cancel_label(language_)
-                            : row.state == RowState::Saved ? downloads::open_folder_label(language_)
-                                                           : downloads::retry_label(language_);
-  line.action->setText(q(label));
-  // A running download is cancelled first; its line then offers the retry and the ×.
-  line.remove->setVisible(!running);
+  line.action->setText(q(controls.label));
+  line.remove->setVisible(controls.removable);
 }
 
 void DownloadStrip::show_rows(const downloads::DownloadTracker& tracker) {

@@ -43,7 +43,7 @@ class DownloadStrip : public QFrame {
     QProgressBar* progress = nullptr;
     QPushButton* action = nullptr;  // cancel, open folder or retry
     QPushButton* remove = nullptr;
-    downloads::RowState state = downloads::RowState::Running;
+    downloads::RowControls::Action does = downloads::RowControls::Cancel;  // what its button does now
   };
   Line make_line(downloads::RowKey key);
   void update_line(Line& line, const downloads::Row& row);

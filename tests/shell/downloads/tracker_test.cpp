@@ -191,5 +191,29 @@ INSTANTIATE_TEST_SUITE_P(Table, Tracker, ::testing::Values(
                 {"1 #7 Downloading a.bin: 0 B"}}),
     [](const auto& info) { return info.param.what; });
 
+struct ControlsCase {
+  RowState state;
+  Language language;
+  RowControls::Action action;
+  std::string label;
+  bool removable;
+};
+
+TEST(RowControls, FollowTheLinesState) {
+  for (const ControlsCase& c : std::vector<ControlsCase>{
+           {RowState::Running, Language::English, RowControls::Cancel, "Cancel", false},
+           {RowState::Running, Language::Russian, RowControls::Cancel, "Отменить", false},
+           {RowState::Saved, Language::English, RowControls::OpenFolder, "Open folder", true},
+           {RowState::Saved, Language::Russian, RowControls::OpenFolder, "Открыть папку", true},
+           {RowState::Failed, Language::English, RowControls::Retry, "Retry", true},
+           {RowState::Failed, Language::Russian, RowControls::Retry, "Повторить", true},
+       }) {
+    const RowControls controls = row_controls(c.state, c.language);
+    EXPECT_EQ(controls.action, c.action) << c.label;
+    EXPECT_EQ(controls.label, c.label);
+    EXPECT_EQ(controls.removable, c.removable) << c.label;
+  }
+}
+
 }  // namespace
 }  // namespace oru::downloads
