@@ -38,8 +38,10 @@ const pages = {
   '/': () => `<!doctype html><html lang="ru"><head><meta charset="utf-8"><title>Стол</title>
 <style>body{background:#1b1b22;color:#eee;margin:2rem;font-family:sans-serif}</style></head>
 <body><h1>Стол 7</h1><iframe id="other" src="${OTHER}frame" allow="geolocation"></iframe>
-<iframe id="delegated" src="${OTHER}delegated" allow="clipboard-read"></iframe>
 <script>${SITE_SCRIPT}</script></body></html>`,
+  // A page that hands its clipboard reading on to another origin's frame.
+  '/delegating': () => `<!doctype html><meta charset="utf-8"><title>Стол</title>
+<body><iframe id="delegated" src="${OTHER}delegated" allow="clipboard-read"></iframe><script>${SITE_SCRIPT}</script>`,
   '/frame': () => `<!doctype html><meta charset="utf-8"><body>other origin<script>${SITE_SCRIPT}</script>`,
   // Another origin's frame to which the site hands on its clipboard reading.
   '/delegated': () => `<!doctype html><meta charset="utf-8"><body>other origin, may read<script>${SITE_SCRIPT}</script>`,
@@ -324,17 +326,8 @@ test('reading the clipboard asks: a burst makes one bar, "Allow" gives the text,
   await withRun({}, async (c) => {
     const { home, bus } = c;
     setClipboard('Стол 7: приглашение');
-    // Another origin's frame, even one the site hands its reading on to, never makes a bar appear,
-    // nor does what it sends that looks like the program's question.
-    const delegated = await focusedFrame(c.run.page, `${OTHER}delegated`);
-    assert.equal(await delegated.evaluate(() => window.read()), 'NotAllowedError');
-    await delegated.evaluate(() => {
-      document.dispatchEvent(new CustomEvent('ludora-clipboard-ask'));
-      console.info(`ludora-clipboard-question-${'0'.repeat(32)} ${'0'.repeat(32)} ${location.origin}`);
-    });
-    await noBarFor(c.run.win, SETTLE_MS);
-
-    // The focus back from the frame to the page itself, where the next page then has it too.
+    // The focus from a frame back to the page itself, where the next page then has it too.
+    await focusedFrame(c.run.page, `${OTHER}frame`);
     await c.run.page.evaluate(() => document.activeElement.blur());
     await focusPage(c.run.page, c.run.win);
     await startReads(c.run.page, 1000);
@@ -370,12 +363,28 @@ test('reading the clipboard asks: a burst makes one bar, "Allow" gives the text,
     await readsAtOnce(c.run.page, c.run.win, 'text:Ход: дама пик');
 
     // Another origin's frame in the allowed page, which reads now, is still refused, without a bar
-    // (the engine's permissions policy); the frame that the site hands its reading on to reads,
-    // as in a browser.
+    // (the engine's permissions policy).
     const frame = await focusedFrame(c.run.page, `${OTHER}frame`);
     assert.equal(await frame.evaluate(() => window.read()), 'NotAllowedError');
     await noBarFor(c.run.win, SETTLE_MS);
-    assert.equal(await (await focusedFrame(c.run.page, `${OTHER}delegated`)).evaluate(() => window.read()), 'text:Ход: дама пик');
+
+    // A frame of another origin that the site hands its reading on to gets nothing from the
+    // "Allow" of the site's origin, and makes no bar appear, nor does what it sends that looks like
+    // the program's question. The engine cannot refuse one frame alone: in that page the site's own
+    // document is refused as well.
+    await c.run.page.evaluate((to) => { location.href = to; }, `${SITE}delegating`);
+    const delegating = await h.mainPage(c.run.app, (u) => u === `${SITE}delegating`);
+    const delegated = await focusedFrame(delegating, `${OTHER}delegated`);
+    assert.equal(await delegated.evaluate(() => window.read()), 'NotAllowedError');
+    await delegated.evaluate(() => {
+      document.dispatchEvent(new CustomEvent('ludora-clipboard-ask'));
+      console.info(`ludora-clipboard-question-${'0'.repeat(32)} ${'0'.repeat(32)} ${location.origin}`);
+    });
+    await noBarFor(c.run.win, SETTLE_MS);
+    await delegating.evaluate(() => document.activeElement.blur());
+    await focusPage(delegating, c.run.win);
+    assert.equal(await delegating.evaluate(() => window.read()), 'NotAllowedError');
+    await noBarFor(c.run.win, SETTLE_MS);
     assert.deepEqual(h.programLines(c.run.app.stderr), []);
   });
 });

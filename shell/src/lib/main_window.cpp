@@ -32,6 +32,7 @@ Status setup_main_window(const shell::AppHandle& app, const url::Url& site, cons
   };
   builder.handlers.title_changed = apply_page_title;
   builder.handlers.permission = permissions::permission_handler(app, parts.prompts);
+  builder.handlers.permission_now = permissions::permission_now_handler(app, parts.prompts);
   builder.handlers.site_permissions = permissions::site_permissions_handler(app, parts.prompts);
 
   auto created = shell::create_window(app, std::move(builder));

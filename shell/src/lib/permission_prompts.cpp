@@ -53,6 +53,15 @@ Language language_of(const shell::AppHandle& app) { return language_for_tag(shel
 
 void show_front(const shell::AppHandle& app, const std::shared_ptr<Prompts>& prompts);
 
+Decision decision_for(const shell::AppHandle& app, const Prompts& prompts, PermissionKind kind,
+                      const std::optional<url::Url>& requester, const std::optional<Origin>& origin,
+                      const std::optional<url::Url>& top_level) {
+  Request request{kind, place_of(requester, top_level, prompts.site), Remembered::Nothing,
+                  shell::desktop_notifications_available(app)};
+  if (origin && is_askable(kind)) request.remembered = remembered(prompts.answers, {*origin, kind});
+  return decide(request);
+}
+
 void answered(const shell::AppHandle& app, const std::shared_ptr<Prompts>& prompts, const AnswerKey& key,
               shell::PromptChoice choice) {
   const shell::WebViewRef webview = prompts->webview;
@@ -121,10 +130,7 @@ decltype(shell::WebViewHandlers::permission) permission_handler(shell::AppHandle
   return [app, prompts](const shell::WebViewRef& webview, PermissionKind kind, const std::optional<url::Url>& requester,
                         const std::optional<url::Url>& top_level) -> std::optional<shell::PermissionState> {
     const std::optional<Origin> origin = requester ? Origin::of(*requester) : std::nullopt;
-    Request request{kind, place_of(requester, top_level, prompts->site), Remembered::Nothing,
-                    shell::desktop_notifications_available(app)};
-    if (origin && is_askable(kind)) request.remembered = remembered(prompts->answers, {*origin, kind});
-    const Decision decision = decide(request);
+    const Decision decision = decision_for(app, *prompts, kind, requester, origin, top_level);
     if (decision != Decision::Ask) return state_for(decision);
     // Nobody to ask about (an opaque origin): denied this time.
     if (!origin) return shell::PermissionState::DeniedThisTime;
@@ -140,6 +146,16 @@ decltype(shell::WebViewHandlers::permission) permission_handler(shell::AppHandle
       case PromptQueue::Added::Refused: return shell::PermissionState::DeniedThisTime;
     }
     return shell::PermissionState::DeniedThisTime;
+  };
+}
+
+decltype(shell::WebViewHandlers::permission_now) permission_now_handler(shell::AppHandle app,
+                                                                        std::shared_ptr<Prompts> prompts) {
+  return [app, prompts](PermissionKind kind, const std::optional<url::Url>& requester,
+                        const std::optional<url::Url>& top_level) {
+    const std::optional<Origin> origin = requester ? Origin::of(*requester) : std::nullopt;
+    return state_for(decision_for(app, *prompts, kind, requester, origin, top_level))
+        .value_or(shell::PermissionState::DeniedThisTime);
   };
 }
 

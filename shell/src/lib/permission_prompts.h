@@ -20,6 +20,9 @@ shell::Extension prompts_extension(std::shared_ptr<Prompts> prompts);
 // The main web view's handler for every permission request: the decision, and the bar where it
 // asks.
 decltype(shell::WebViewHandlers::permission) permission_handler(shell::AppHandle app, std::shared_ptr<Prompts> prompts);
+// The same decision without asking: what a request gets now from the remembered answers.
+decltype(shell::WebViewHandlers::permission_now) permission_now_handler(shell::AppHandle app,
+                                                                        std::shared_ptr<Prompts> prompts);
 
 // The page's context menu on the remembered answers of the page's origin, each with its reset.
 decltype(shell::WebViewHandlers::site_permissions) site_permissions_handler(shell::AppHandle app,

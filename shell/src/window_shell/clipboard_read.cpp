@@ -8,6 +8,12 @@
 // What a page script can do to the wrapper gains it nothing: whatever it sends is asked for the
 // document's own origin, and a read succeeds only where the setting, which the program alone
 // sets, is on. A frame has neither script, so a frame never makes a bar appear.
+//
+// The setting is the page's, for all its frames. The engine's permissions policy refuses a frame
+// of another origin unless the site delegates reading to it (allow="clipboard-read"); the
+// decision gives such a frame nothing, and the engine cannot be told so for one frame. So a frame
+// of another origin that may read reports itself, and from then until the next top-level load
+// the setting stays off for the whole page: the site's own document cannot read either there.
 #include <QRegularExpression>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScriptCollection>
@@ -80,6 +86,18 @@ for (const name of ['readText', 'read']) {
 })();
 )js";
 
+// The program's world in every frame of another origin than the top-level document's (%1: the
+// report's mark): one that the permissions policy lets read says so.
+constexpr const char* kDelegatedFrame = R"js((function () {
+'use strict';
+const ancestors = location.ancestorOrigins;
+if (window === window.top || !ancestors || location.origin === ancestors[ancestors.length - 1]) return;
+const policy = document.featurePolicy;
+if (policy && !policy.allowsFeature('clipboard-read')) return;
+console.info('%1');
+})();
+)js";
+
 // The program's world (%1: the question's mark). One question at a time per document; the
 // program answers through clipboardAnswered, with the document's id.
 constexpr const char* kAsker = R"js(
@@ -103,28 +121,40 @@ window.clipboardAnswered = function (id, allowed) {
 
 }  // namespace
 
-ClipboardReads::ClipboardReads(QWebEnginePage* page, Decide decide)
+ClipboardReads::ClipboardReads(QWebEnginePage* page, Decide decide, DecideNow decide_now)
     : QObject(page),
       page_(page),
       decide_(std::move(decide)),
-      question_mark_(random_mark(QStringLiteral("ludora-clipboard-question-"))) {
+      decide_now_(std::move(decide_now)),
+      question_mark_(random_mark(QStringLiteral("ludora-clipboard-question-"))),
+      delegated_mark_(random_mark(QStringLiteral("ludora-clipboard-delegated-"))) {
   const QString events = QString::fromUtf8(kEvents);
   const auto page_world = QWebEngineScript::MainWorld;
   page->scripts().insert(top_level_document_script(QStringLiteral("ludora-clipboard-wrapper"), page_world,
                                                    events + QString::fromUtf8(kPageWrapper)));
   page->scripts().insert(top_level_document_script(QStringLiteral("ludora-clipboard-asker"), kClipboardWorld,
                                                    events + QString::fromUtf8(kAsker).arg(question_mark_)));
+  QWebEngineScript frames = top_level_document_script(QStringLiteral("ludora-clipboard-frames"), kClipboardWorld,
+                                                      QString::fromUtf8(kDelegatedFrame).arg(delegated_mark_));
+  frames.setRunsOnSubFrames(true);
+  page->scripts().insert(frames);
   connect(page, &QWebEnginePage::loadingChanged, this, &ClipboardReads::loading_changed);
-  // A document of an origin with a grant reads without asking, and permissions.query says so.
+  // A document whose origin the decision grants now (a remembered "Allow") reads without asking,
+  // and permissions.query says so.
   connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& address) { allow_paste_for(address); });
 }
 
 void ClipboardReads::allow_paste_for(const QUrl& address) {
   const auto parsed = parse_engine_url(address);
-  allow_paste(parsed && granted_.contains(url::serialize_origin(url::origin(*parsed))));
+  allow_paste(parsed && decide_now_(*parsed, address) == PermissionState::Granted);
 }
 
 bool ClipboardReads::take_question(const QString& message) {
+  if (message == delegated_mark_) {
+    delegated_frame_ = true;
+    allow_paste(false);
+    return true;
+  }
   if (!message.startsWith(question_mark_ + ' ')) return false;
   static const QRegularExpression kQuestion(QStringLiteral("^([0-9a-f]{32}) (\\S+)$"));
   const QRegularExpressionMatch parts = kQuestion.match(QStringView(message).mid(question_mark_.size() + 1));
@@ -143,12 +173,7 @@ bool ClipboardReads::take_question(const QString& message) {
 }
 
 void ClipboardReads::settle(const std::string& origin, PermissionState state) {
-  if (state == PermissionState::Granted) {
-    granted_.insert(origin);
-  } else {
-    granted_.erase(origin);
-    allow_paste(false);
-  }
+  if (state != PermissionState::Granted) allow_paste(false);
   const auto found = waiting_.find(origin);
   if (found == waiting_.end()) return;
   const std::set<QString> documents = std::move(found->second);
@@ -165,6 +190,7 @@ void ClipboardReads::loading_changed(const QWebEngineLoadingInfo& info) {
     return;
   }
   loading_ = info.url();
+  delegated_frame_ = false;
   allow_paste_for(info.url());
   // The reads of the page that is going away are refused, as a closed bar refuses them.
   std::set<QString> documents;
@@ -176,6 +202,7 @@ void ClipboardReads::loading_changed(const QWebEngineLoadingInfo& info) {
 // The engine reads only with both settings on; the second also lets scripts write without the
 // user's act, so both are on only for a document whose read was allowed.
 void ClipboardReads::allow_paste(bool allowed) {
+  allowed = allowed && !delegated_frame_;
   page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, allowed);
   page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, allowed);
 }

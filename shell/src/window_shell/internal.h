@@ -152,11 +152,14 @@ class ClipboardReads : public QObject {
   // way (none: no load); none when it answers later, through settle.
   using Decide = std::function<std::optional<PermissionState>(const url::Url& requester,
                                                               const std::optional<QUrl>& loading)>;
-  ClipboardReads(QWebEnginePage* page, Decide decide);
+  // What the program gives a read of `requester` in a top-level document at `top_level` now,
+  // without asking anyone.
+  using DecideNow = std::function<PermissionState(const url::Url& requester, const QUrl& top_level)>;
+  ClipboardReads(QWebEnginePage* page, Decide decide, DecideNow decide_now);
   // A console message of the page: true when it was the clipboard script's question.
   bool take_question(const QString& message);
   // The program's answer for `origin` (ASCII serialisation): settles the reads of that origin
-  // that wait for one, and is kept for the origin's later documents.
+  // that wait for one; a refusal also holds for the document shown.
   void settle(const std::string& origin, PermissionState state);
 
  private:
@@ -167,10 +170,12 @@ class ClipboardReads : public QObject {
 
   QWebEnginePage* page_;
   const Decide decide_;
+  const DecideNow decide_now_;
   const QString question_mark_;  // begins every question; known to the program's isolated world only
+  const QString delegated_mark_;  // a frame of another origin that may read; known to that world only
   std::map<std::string, std::set<QString>> waiting_;  // the asking documents by origin
   std::optional<QUrl> loading_;  // the address of a top-level load in progress
-  std::set<std::string> granted_;  // the origins the program granted reading, as the engine keeps its grants
+  bool delegated_frame_ = false;  // such a frame was in the page since the top-level load began
 };
 
 // window.open of the top-level document (window_open.cpp): the engine is left to refuse what

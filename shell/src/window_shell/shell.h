@@ -171,6 +171,10 @@ struct WebViewHandlers {
                                                const std::optional<url::Url>& requester,
                                                const std::optional<url::Url>& top_level)>
       permission;
+  // The state such a request gets now without asking anyone (an answer still to ask is a denial).
+  std::function<PermissionState(PermissionKind kind, const std::optional<url::Url>& requester,
+                                const std::optional<url::Url>& top_level)>
+      permission_now;
   // Shows a folder (a UTF-8 path) in the desktop's file manager: the download strip's action.
   std::function<void(const std::string&)> open_folder;
   // What the page's context menu offers about the permissions of the page shown (`top_level`):

@@ -156,6 +156,8 @@ ShellPage::ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared
     // program decides over the page that is coming.
     return decide_permission(PermissionKind::ClipboardRead, requester,
                              parse_engine_url(loading ? *loading : top_level_address_));
+  }, [this](const url::Url& requester, const QUrl& top_level) {
+    return handlers_->permission_now(PermissionKind::ClipboardRead, requester, parse_engine_url(top_level));
   });
   window_opens_ = new WindowOpens(
       this, [this](const QString& address, const QString& opener) { open_from_top_level(address, opener); });
