@@ -129,5 +129,6 @@ test('a site page that opens the stopped page naming another address gets it nam
   const [win] = h.programWindows(display.display);
   await h.realClick(display.display, win.id, page, '#load-again');
   await h.mainPage(app, (u) => u === h.SITE_URL);
+  await h.handOversEnded(app);
   assert.deepEqual(home.openerCalls(), []);
 }));

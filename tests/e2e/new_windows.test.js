@@ -12,7 +12,6 @@ const { page: html } = require('../../demo-site/server.js');
 
 const SITE = h.SITE_URL;
 const OTHER = `http://127.0.0.1:${h.OTHER_PORT}/`;
-const SETTLE_MS = 1000;
 const FLOOD = 1000;
 
 // A page's thousand window.open calls; what they returned and how long the loop took reach the
@@ -94,8 +93,11 @@ test('a site page\'s own document opens by itself: another origin goes to the sy
   const page = await sitePage(app, 'timer-opens');
   await h.waitFor(() => home.openerCalls().length > 0, { what: 'the hand-over' });
   await shows(page, `${SITE}games?via=timer`);
-  await h.sleep(SETTLE_MS);
-  assert.deepEqual(home.openerCalls(), [[`${OTHER}timer`]]);
+  // A marker that reaches the opener: everything before it has been judged.
+  await page.evaluate(`void window.open(${JSON.stringify(`${OTHER}marker`)})`);
+  await h.waitFor(() => home.openerCalls().length > 1, { what: 'the marker' });
+  await h.handOversEnded(app);
+  assert.deepEqual(home.openerCalls(), [[`${OTHER}timer`], [`${OTHER}marker`]]);
   oneWindow();
   assert.deepEqual(h.programLines(app.stderr), []);
 }));
@@ -106,7 +108,7 @@ test('a frame of another origin that opens by itself gets nothing, a site addres
   // A marker that does reach the opener: everything before it has been judged.
   await page.evaluate(`void window.open(${JSON.stringify(`${OTHER}marker`)})`);
   await h.waitFor(() => home.openerCalls().length > 0, { what: 'the marker' });
-  await h.sleep(SETTLE_MS);
+  await h.handOversEnded(app);
   assert.deepEqual(home.openerCalls(), [[`${OTHER}marker`]]);
   assert.equal(await page.url(), `${SITE}frame-timer`);
   oneWindow();
@@ -123,8 +125,10 @@ test('a thousand window.open calls in one click of a frame of another origin: th
   // Refused in the renderer: null, without a window made and thrown away for each.
   assert.match(report, /^opened 1 in \d+ ms$/);
   await h.waitFor(() => home.openerCalls().length > 0, { what: 'the clicked request' });
-  await h.sleep(SETTLE_MS);
-  assert.deepEqual(home.openerCalls(), [[`${OTHER}frame-flood/0`]]);
+  await page.evaluate(`void window.open(${JSON.stringify(`${OTHER}marker`)})`);
+  await h.waitFor(() => home.openerCalls().length > 1, { what: 'the marker' });
+  await h.handOversEnded(app);
+  assert.deepEqual(home.openerCalls(), [[`${OTHER}frame-flood/0`], [`${OTHER}marker`]]);
   assert.equal(await page.url(), `${SITE}flood-frame`);
   oneWindow();
 }));
@@ -135,13 +139,15 @@ test('a thousand window.open calls in one click of the site\'s page: each answer
   await clickAt(page, win.id, '#flood');
   const report = await titled(win.id, 'opened ');
   assert.match(report, /^opened 0 in \d+ ms$/);
-  const dropped = await h.waitFor(() => h.droppedHandOvers(app.stderr).length > 0 && h.droppedHandOvers(app.stderr),
-    { what: 'the line of dropped addresses' });
-  await h.sleep(SETTLE_MS);
+  await h.waitFor(() => h.droppedHandOvers(app.stderr).length > 0, { what: 'the line of dropped addresses' });
+  // Every request is handed over or counted as dropped, and no more come after that.
+  const droppedCount = () => h.droppedHandOvers(app.stderr).reduce((a, b) => a + b, 0);
+  await h.waitFor(() => home.openerCalls().length + droppedCount() >= FLOOD, { what: 'every request handed over or dropped' });
+  await h.handOversEnded(app);
   const calls = home.openerCalls();
   assert.ok(calls.length >= 1 && calls.length <= 10, JSON.stringify(calls));
   assert.ok(calls.every((c) => c.length === 1 && c[0].startsWith(`${OTHER}flood/`)), JSON.stringify(calls));
-  assert.equal(calls.length + dropped.reduce((a, b) => a + b, 0), FLOOD);
+  assert.equal(calls.length + droppedCount(), FLOOD);
   assert.equal(await page.url(), `${SITE}flood-top`);
   oneWindow();
 }));

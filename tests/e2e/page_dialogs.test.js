@@ -135,6 +135,25 @@ for (const [language, q] of Object.entries(QUESTIONS)) {
   }));
 }
 
+test('a quit signal ends the program with beforeunload armed: no question, status 0, the placement saved', () => h.withProgram(display.display, { app: false }, async ({ home, start }) => {
+  const run = await onPage(await start({}), 'leave');
+  await h.realClick(display.display, run.id, run.page, '#arm');
+  await h.waitFor(() => h.windowInfo(display.display, run.id).title === 'Ludora — партия идёт', { what: 'the handler armed' });
+  h.x(display.display, 'xdotool', ['windowmove', run.id, '150', '120']);
+  await h.waitFor(() => h.managedWindow(display.display, run.id).outerX === 150, { what: 'the window moved' });
+  await run.app.browser.disconnect();
+  run.app.browser = null;
+  run.app.child.kill('SIGTERM');
+  // A logout must not wait on a page's question: the program ends as it is.
+  let ended = null;
+  run.app.exited.then((status) => { ended = status; });
+  await h.waitFor(() => ended, { what: 'the program\'s end after SIGTERM', stopOn: () => h.windowsTitled(display.display, 'Закрыть Ludora?').length > 0 });
+  assert.deepEqual(ended, { code: 0, signal: null });
+  const saved = JSON.parse(fs.readFileSync(home.stateFile, 'utf8')).main;
+  assert.deepEqual([saved.x, saved.y], [150, 120]);
+  assert.deepEqual(h.programLines(run.app.stderr), []);
+}));
+
 test('a page\'s own window.close() closes nothing; without a handler the window closes at once', () => h.withProgram(display.display, {}, async ({ app }) => {
   const run = await onPage(app, 'leave');
   await run.page.evaluate(() => window.close());

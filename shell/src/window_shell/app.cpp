@@ -1,6 +1,5 @@
 // Application life: build, event loop, exit event, posting and the task runtime.
 #include <QApplication>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>

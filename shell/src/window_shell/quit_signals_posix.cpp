@@ -26,7 +26,9 @@ void install_quit_signals(QApplication& app) {
     char buf[16];
     while (::read(quit_pipe[0], buf, sizeof buf) > 0) {
     }
-    QCoreApplication::quit();
+    // exit, not quit: quit closes the window first, and a page's beforeunload question would then
+    // hold a logout up. The exit event still saves the window state.
+    QCoreApplication::exit(0);
   });
   struct sigaction sa {};
   sa.sa_handler = on_quit_signal;

@@ -1,7 +1,7 @@
 // Windows with one web view each: creation from a configured entry, the four
 // web-view handler slots, and the window operations in physical pixels.
-#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>

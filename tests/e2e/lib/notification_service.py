@@ -7,7 +7,7 @@ one JSON line to standard output per event: {"ready": true} once the name is own
 takes one JSON command per line:
   {"invoke": id}             the person clicks it: ActionInvoked "default", then NotificationClosed
                              (reason 2, dismissed)
-  {"invoke": id, "token": t} the same, with ActivationToken t first (specification 1.2)
+  {"invoke": id, "token": t} the same, with ActivationToken t first (freedesktop Desktop Notifications 1.2)
   {"dismiss": id}            NotificationClosed (reason 2)
   {"silent": true|false}     Notify is never answered (a hung service) or answered again
   {"delay": ms}              Notify is answered ms milliseconds after it came (a slow service)

@@ -24,7 +24,7 @@ const Case kCases[] = {
      "--disable-features=SpareRendererForSitePerProcess --log-level=3 --site-per-process"},
     {"ThrottlingOff", {std::nullopt, true},
      std::string("--disable-features=SpareRendererForSitePerProcess --log-level=3 --site-per-process") + kThrottlingOff},
-    {"SoftwarePaintingCompositesWithoutTheGraphicsThread", {std::nullopt, false, Painting::Software},
+    {"SoftwarePaintingCompositesWithoutTheGpu", {std::nullopt, false, Painting::Software},
      "--disable-features=SpareRendererForSitePerProcess --log-level=3 --site-per-process --disable-gpu-compositing"},
     {"EverythingAtOnce", {"--v=0", true, Painting::Software},
      std::string("--disable-features=SpareRendererForSitePerProcess --v=0 --log-level=3 --site-per-process") +
