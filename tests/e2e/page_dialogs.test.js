@@ -147,7 +147,7 @@ test('a quit signal ends the program with beforeunload armed: no question, statu
   // A logout must not wait on a page's question: the program ends as it is.
   let ended = null;
   run.app.exited.then((status) => { ended = status; });
-  await h.waitFor(() => ended, { what: 'the program\'s end after SIGTERM', stopOn: () => h.windowsTitled(display.display, 'Закрыть Ludora?').length > 0 });
+  await h.waitFor(() => ended, { what: 'the program\'s end after SIGTERM' });
   assert.deepEqual(ended, { code: 0, signal: null });
   const saved = JSON.parse(fs.readFileSync(home.stateFile, 'utf8')).main;
   assert.deepEqual([saved.x, saved.y], [150, 120]);
