@@ -296,6 +296,11 @@ class ShellWindow : public QWidget {
   // Whether the page's beforeunload runs for a close of the player's; they chose to stay.
   bool closing() const { return close_asked_; }
   void close_declined() { close_asked_ = false; }
+  // A quit signal (a logout) closes the window without the page's beforeunload question.
+  void close_without_asking() {
+    page_let_close_ = true;
+    close();
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -26,9 +26,11 @@ void install_quit_signals(QApplication& app) {
     char buf[16];
     while (::read(quit_pipe[0], buf, sizeof buf) > 0) {
     }
-    // exit, not quit: quit closes the window first, and a page's beforeunload question would then
-    // hold a logout up. The exit event still saves the window state.
-    QCoreApplication::exit(0);
+    // The window closes as on the player's close, without the page's beforeunload question,
+    // which would hold a logout up; quit then closes what is left (a print preview).
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* window = dynamic_cast<ShellWindow*>(widget)) window->close_without_asking();
+    QCoreApplication::quit();
   });
   struct sigaction sa {};
   sa.sa_handler = on_quit_signal;
