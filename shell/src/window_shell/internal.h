@@ -296,11 +296,13 @@ class ShellWindow : public QWidget {
   // Whether the page's beforeunload runs for a close of the player's; they chose to stay.
   bool closing() const { return close_asked_; }
   void close_declined() { close_asked_ = false; }
-  // A quit signal (a logout) closes the window without the page's beforeunload question.
+  // A quit signal (a logout) closes the window as the player's close does, the page's
+  // beforeunload question answered "close" without showing it.
   void close_without_asking() {
-    page_let_close_ = true;
+    quitting_ = true;
     close();
   }
+  bool quitting() const { return quitting_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -322,6 +324,7 @@ class ShellWindow : public QWidget {
   std::function<void(const WindowEvent&)> event_sink_;
   bool close_asked_ = false;   // the page's beforeunload is running for a close of the user's
   bool page_let_close_ = false;  // the page agreed: the next close event closes
+  bool quitting_ = false;
 };
 
 // The browser keys and the mouse's history buttons (window_behaviour's rule) of a window.

@@ -21,6 +21,7 @@ bool ShellPage::javaScriptConfirm(const QUrl& origin, const QString& message) {
   const std::shared_ptr<AppState> app = window ? window->app_state() : nullptr;
   if (!app || message != QCoreApplication::translate("QWebEnginePage", kEnginesUnloadQuestion))
     return QWebEnginePage::javaScriptConfirm(origin, message);
+  if (window->quitting()) return true;
   const bool closing = window->closing();
   const window_behaviour::LeaveQuestion question = window_behaviour::leave_question(
       closing ? window_behaviour::Leaving::CloseProgram : window_behaviour::Leaving::LeavePage, window_language(window),

@@ -27,7 +27,7 @@ void install_quit_signals(QApplication& app) {
     while (::read(quit_pipe[0], buf, sizeof buf) > 0) {
     }
     // The window closes as on the player's close, without the page's beforeunload question,
-    // which would hold a logout up; quit then closes what is left (a print preview).
+    // which would hold a logout up; quit closes what is left (a print preview).
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* window = dynamic_cast<ShellWindow*>(widget)) window->close_without_asking();
     QCoreApplication::quit();
