@@ -10,7 +10,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
 build_pkgs=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin libxcb1-dev
+  qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-pdf-dev qt6-webchannel-dev libqt6webenginecore6-bin libxcb1-dev
   libbrotli-dev nlohmann-json3-dev libicu-dev
   libwayland-dev wayland-protocols qt6-base-private-dev
   xdg-utils qt6-translations-l10n nodejs

@@ -89,26 +89,26 @@ test('Alt+Left, Alt+Right and the mouse\'s back and forward buttons move in hist
   assert.equal((await pageAt(run.app, '/two')).url(), `${h.SITE_URL}two`);
 }));
 
-test('Ctrl+P and window.print() open the system print dialog, one at a time however often the page asks', () => h.withProgram(display.display, {}, async ({ app }) => {
+test('Ctrl+P and window.print() open the print preview, one at a time however often the page asks', () => h.withProgram(display.display, {}, async ({ app }) => {
   const run = await onPage(app, 'one?prints=300');
   const page = await pageAt(run.app, '/one?prints=300');
   // Under ru_RU.UTF-8 Qt's own dialog speaks Russian.
-  const printDialogs = () => h.windowsTitled(display.display, 'Печать');
+  const printDialogs = () => h.windowsTitled(display.display, 'Просмотр печати');
   h.realKeys(display.display, run.id, 'ctrl+p');
-  const [dialog] = await h.waitFor(() => { const d = printDialogs(); return d.length ? d : null; }, { what: 'the print dialog' });
+  const [dialog] = await h.waitFor(() => { const d = printDialogs(); return d.length ? d : null; }, { what: 'the print preview' });
   h.realKeys(display.display, dialog, 'Escape');
-  await h.waitFor(() => printDialogs().length === 0, { what: 'the print dialog to close' });
+  await h.waitFor(() => printDialogs().length === 0, { what: 'the print preview to close' });
 
   await h.realClick(display.display, run.id, page, '#print');
   await h.waitFor(() => page.evaluate(() => window.printsAsked === true), { what: 'the page to ask 300 times' });
-  await h.waitFor(() => printDialogs().length === 1, { what: 'the print dialog' });
+  await h.waitFor(() => printDialogs().length === 1, { what: 'the print preview' });
   // Still one once the page, which asked 300 times before it set printsAsked, answers again.
   assert.equal(await page.evaluate(() => document.getElementById('name').textContent), 'one');
   assert.equal(printDialogs().length, 1);
   h.realKeys(display.display, printDialogs()[0], 'Escape');
-  await h.waitFor(() => printDialogs().length === 0, { what: 'the print dialog to close' });
+  await h.waitFor(() => printDialogs().length === 0, { what: 'the print preview to close' });
   h.realKeys(display.display, run.id, 'ctrl+p');
-  await h.waitFor(() => printDialogs().length === 1, { what: 'a print dialog again' });
+  await h.waitFor(() => printDialogs().length === 1, { what: 'a print preview again' });
 }));
 
 test('no developer-tools keys: F12, Ctrl+Shift+I, Ctrl+Shift+J, Ctrl+Shift+C and Ctrl+U open nothing', () => h.withProgram(display.display, {}, async ({ app }) => {

@@ -1,12 +1,15 @@
 'use strict';
-// A page's print() in the real program (real keys and clicks through XTEST): a frame of another
-// origin opens no print dialog, a page that prints in a loop gets no new dialog soon after the
-// player closed one unless the player acts in the page again, and the window can always be closed
-// while a print dialog is up.
+// Printing in the real program (real keys and clicks through XTEST): Ctrl+P shows a preview of the
+// page, from which the player prints; a frame of another origin opens no preview, a page that
+// prints in a loop gets no new one soon after the player closed one unless the player acts in the
+// page again, and the window can always be closed while a preview is up or still being drawn.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./lib/harness');
+const atspi = require('./lib/atspi');
 const demo = require('../../demo-site/server.js');
+const os = require('os');
+const path = require('path');
 
 const OTHER_ORIGIN = `http://127.0.0.1:${h.OTHER_PORT}`;
 // Prints every 300 ms, counting its calls in window.prints; in a frame, tells the page each call.
@@ -29,6 +32,10 @@ addEventListener('message', (e) => { if (e.origin === '${OTHER_ORIGIN}' && e.dat
 document.getElementById('print').onclick = () => window.print();
 </script>`),
   '/printing': () => demo.page('Печатает', printLoop),
+  // A tall page: three sheets, the first with a red block.
+  '/sheets': () => demo.page('Ludora — к печати', `
+<div id="red" style="width:600px;height:400px;background:#d01010"></div>
+<div style="height:2600px">Партия</div>`),
   '/prints': () => demo.page('Ludora — печатает', `<button id="here" style="width:300px;height:120px">Здесь</button>${printLoop}`),
 };
 
@@ -37,11 +44,75 @@ let site;
 test.before(async () => { display = await h.startDisplay(); site = await h.startSite(PAGES); });
 test.after(async () => { await site.stop(); await display.stop(); });
 
-// Under ru_RU.UTF-8 Qt's own dialog speaks Russian.
+// Under ru_RU.UTF-8 Qt's own dialogs speak Russian.
+const PREVIEW = 'Просмотр печати';
+const previews = () => h.windowsTitled(display.display, PREVIEW);
+const aDialog = (what = 'the print preview') =>
+  h.waitFor(() => { const d = previews(); return d.length === 1 ? d[0] : null; }, { what });
+const noDialog = () => h.waitFor(() => previews().length === 0, { what: 'the print preview to close' });
 const printDialogs = () => h.windowsTitled(display.display, 'Печать');
-const aDialog = (what = 'the print dialog') =>
-  h.waitFor(() => { const d = printDialogs(); return d.length === 1 ? d[0] : null; }, { what });
-const noDialog = () => h.waitFor(() => printDialogs().length === 0, { what: 'the print dialog to close' });
+
+// How many pixels of the window are the page's red (#d01010, give or take the scaling).
+async function redPixels(id) {
+  const shot = await h.windowPixels(display.display, id);
+  let red = 0;
+  for (let y = 0; y < shot.height; y += 2) {
+    for (let x = 0; x < shot.width; x += 2) {
+      const [r, g, b] = shot.at(x, y);
+      if (r > 170 && g < 90 && b < 90) red += 1;
+    }
+  }
+  return red;
+}
+
+const ended = (app) => h.waitFor(() => Promise.race([app.exited, h.sleep(100).then(() => null)]), { what: 'the program to end' });
+
+test('Ctrl+P shows the page in a preview; its print button opens the print dialog; Alt+F4 then closes the program cleanly', () => h.withProgram(display.display, { app: false }, async (run) => {
+  const bus = await atspi.startBus(run.home);
+  try {
+    const app = await run.start({ env: bus.env });
+    const page = await h.openSitePage(display.display, app, 'sheets');
+    h.realKeys(display.display, page.id, 'ctrl+p');
+    const preview = await aDialog();
+    const shot = path.join(os.tmpdir(), 'ludora-print-preview.png');
+    await h.waitFor(async () => (await redPixels(preview)) > 200, { what: 'the page drawn in the preview' })
+      .finally(() => h.x(display.display, 'import', ['-window', preview, shot]));
+    const button = await h.waitFor(() => atspi.find(bus, (n) => n.showing && n.name === 'Печать' && /button/.test(n.role)),
+      { what: 'the preview\'s print button on the bus' });
+    const at = button.extents();
+    h.x(display.display, 'xdotool', ['mousemove', String(at.x + at.width / 2), String(at.y + at.height / 2), 'click', '1']);
+    const [dialog] = await h.waitFor(() => { const d = printDialogs(); return d.length ? d : null; }, { what: 'the print dialog' });
+    h.realKeys(display.display, dialog, 'Escape');
+    await h.waitFor(() => printDialogs().length === 0, { what: 'the print dialog to close' });
+    assert.equal(previews().length, 1);
+    await app.browser.disconnect();
+    app.browser = null;
+    h.realKeys(display.display, page.id, 'alt+F4');
+    assert.deepEqual(await ended(app), { code: 0, signal: null });
+    assert.deepEqual(h.programLines(app.stderr), []);
+  } finally {
+    bus.stop();
+  }
+}));
+
+// The engine lays out a page of many sheets for a while: the window closes in the midst of it.
+for (const [how, close] of [
+  ['Alt+F4', (app, id) => h.realKeys(display.display, id, 'alt+F4')],
+  ['the close button', (app, id) => h.x(display.display, 'wmctrl', ['-i', '-c', id])],
+  ['SIGTERM', (app) => app.child.kill('SIGTERM')],
+]) {
+  test(`${how} while the preview is being drawn ends the program cleanly`, () => h.withProgram(display.display, {}, async ({ app }) => {
+    const run = await h.openSitePage(display.display, app, 'sheets');
+    await run.page.evaluate(() => { document.body.insertAdjacentHTML('beforeend', '<p>Ход</p>'.repeat(20000)); });
+    await app.browser.disconnect();
+    app.browser = null;
+    h.realKeys(display.display, run.id, 'ctrl+p');
+    await aDialog();
+    close(app, run.id);
+    assert.deepEqual(await ended(app), { code: 0, signal: null });
+    assert.deepEqual(h.programLines(app.stderr), []);
+  }));
+}
 
 test('a frame of another origin that prints in a loop opens no dialog; the site\'s own print() does', () => h.withProgram(display.display, {}, async ({ app }) => {
   const run = await h.openSitePage(display.display, app, 'frame-prints');
@@ -67,7 +138,7 @@ test('a page that prints in a loop: one dialog; once the player closes it, none 
   await aDialog('the print dialog after the press');
 }));
 
-test('the window closes while a print dialog is up', () => h.withProgram(display.display, {}, async ({ app }) => {
+test('the window closes while a preview is up', () => h.withProgram(display.display, {}, async ({ app }) => {
   const run = await h.openSitePage(display.display, app, 'prints');
   await aDialog();
   await run.app.browser.disconnect();

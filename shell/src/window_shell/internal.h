@@ -1,5 +1,6 @@
 #pragma once
 // Qt side of the window shell; included by the shell's own sources only.
+#include <QPageLayout>
 #include <QPointer>
 #include <QTimer>
 #include <QThreadPool>
@@ -27,6 +28,8 @@ class QApplication;
 class QBoxLayout;
 class QIcon;
 class QPrinter;
+class QPdfDocument;
+class QBuffer;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
@@ -229,9 +232,11 @@ class FullScreenControl : public QObject {
   QTimer settling_;  // runs while the window manager carries out a change of ours
 };
 
-// The system's print dialog for the page (Ctrl+P, window.print()), as window_behaviour's
-// answer_print decides: one at a time, and no new one while the page is being printed. The
-// dialog leaves the window free, so that the player can always close it.
+// The print preview for the page (Ctrl+P, window.print()), as window_behaviour's answer_print
+// decides: one at a time. The engine lays the page out as a PDF in the background; the preview
+// draws its pages and asks again when the player picks another paper or orientation. Nothing
+// waits for the engine: the preview leaves the window free, so that the player can always close
+// it, and a layout that arrives after the preview is gone is dropped.
 class PrintControl : public QObject {
   Q_OBJECT
  public:
@@ -240,9 +245,16 @@ class PrintControl : public QObject {
   void request(const window_behaviour::PrintRequest& request);
 
  private:
+  void lay_out(const QPageLayout& layout);
+  void paint(QPrinter* printer);
+
   ShellWindow* window_;
-  std::unique_ptr<QPrinter> printer_;  // present from the dialog's opening to the print's end
-  QPointer<QWidget> dialog_;           // goes before the printer it prints to
+  std::unique_ptr<QPrinter> printer_;  // present while the preview is up
+  QPointer<QWidget> preview_;          // goes before the printer it prints to
+  QPdfDocument* pages_;                // the page as last laid out, for pages_layout_
+  std::unique_ptr<QBuffer> pages_bytes_;
+  QPageLayout pages_layout_;
+  std::optional<QPageLayout> laying_out_;  // the layout the engine is working on
   std::optional<window_behaviour::Clock::time_point> last_dismissed_;
 };
 
