@@ -67,33 +67,47 @@ async function redPixels(id) {
 
 const ended = (app) => h.waitFor(() => Promise.race([app.exited, h.sleep(100).then(() => null)]), { what: 'the program to end' });
 
-test('Ctrl+P shows the page in a preview; its print button opens the print dialog; Alt+F4 then closes the program cleanly', () => h.withProgram(display.display, { app: false }, async (run) => {
-  const bus = await atspi.startBus(run.home);
-  try {
-    const app = await run.start({ env: bus.env });
-    const page = await h.openSitePage(display.display, app, 'sheets');
-    h.realKeys(display.display, page.id, 'ctrl+p');
-    const preview = await aDialog();
-    const shot = path.join(os.tmpdir(), 'ludora-print-preview.png');
-    await h.waitFor(async () => (await redPixels(preview)) > 200, { what: 'the page drawn in the preview' })
-      .finally(() => h.x(display.display, 'import', ['-window', preview, shot]));
-    const button = await h.waitFor(() => atspi.find(bus, (n) => n.showing && n.name === 'Печать' && /button/.test(n.role)),
-      { what: 'the preview\'s print button on the bus' });
-    const at = button.extents();
-    h.x(display.display, 'xdotool', ['mousemove', String(at.x + at.width / 2), String(at.y + at.height / 2), 'click', '1']);
-    const [dialog] = await h.waitFor(() => { const d = printDialogs(); return d.length ? d : null; }, { what: 'the print dialog' });
-    h.realKeys(display.display, dialog, 'Escape');
-    await h.waitFor(() => printDialogs().length === 0, { what: 'the print dialog to close' });
-    assert.equal(previews().length, 1);
-    await app.browser.disconnect();
-    app.browser = null;
-    h.realKeys(display.display, page.id, 'alt+F4');
-    assert.deepEqual(await ended(app), { code: 0, signal: null });
-    assert.deepEqual(h.programLines(app.stderr), []);
-  } finally {
-    bus.stop();
-  }
-}));
+// The preview of the page 'sheets' with the page drawn in it, and its print button pressed: the
+// print dialog's id.
+async function printFromPreview(bus, app) {
+  const page = await h.openSitePage(display.display, app, 'sheets');
+  h.realKeys(display.display, page.id, 'ctrl+p');
+  const preview = await aDialog();
+  const shot = path.join(os.tmpdir(), 'ludora-print-preview.png');
+  await h.waitFor(async () => (await redPixels(preview)) > 200, { what: 'the page drawn in the preview' })
+    .finally(() => h.x(display.display, 'import', ['-window', preview, shot]));
+  const button = await h.waitFor(() => atspi.find(bus, (n) => n.showing && n.name === 'Печать' && /button/.test(n.role)),
+    { what: 'the preview\'s print button on the bus' });
+  const at = button.extents();
+  h.x(display.display, 'xdotool', ['mousemove', String(at.x + at.width / 2), String(at.y + at.height / 2), 'click', '1']);
+  const [dialog] = await h.waitFor(() => { const d = printDialogs(); return d.length ? d : null; }, { what: 'the print dialog' });
+  await app.browser.disconnect();
+  app.browser = null;
+  return { window: page.id, dialog };
+}
+
+for (const [how, end] of [
+  ['the player closes the print dialog, then the window with Alt+F4', (app, run) => {
+    h.realKeys(display.display, run.dialog, 'Escape');
+    return h.waitFor(() => printDialogs().length === 0, { what: 'the print dialog to close' }).then(() => {
+      assert.equal(previews().length, 1);
+      h.realKeys(display.display, run.window, 'alt+F4');
+    });
+  }],
+  ['SIGTERM while the print dialog is up', (app) => app.child.kill('SIGTERM')],
+]) {
+  test(`Ctrl+P shows the page in a preview, whose print button opens the print dialog; ${how}: the program ends cleanly`, () => h.withProgram(display.display, { app: false }, async (run) => {
+    const bus = await atspi.startBus(run.home);
+    try {
+      const app = await run.start({ env: bus.env });
+      await end(app, await printFromPreview(bus, app));
+      assert.deepEqual(await ended(app), { code: 0, signal: null });
+      assert.deepEqual(h.programLines(app.stderr), []);
+    } finally {
+      bus.stop();
+    }
+  }));
+}
 
 // The engine lays out a page of many sheets for a while: the window closes in the midst of it.
 for (const [how, close] of [
