@@ -34,7 +34,7 @@ struct Activation {
 Activation activation_for(std::string_view platform, std::string_view token);
 
 // The startup-notification message that ends the launch feedback of the start with `id`
-// (freedesktop startup-notification specification: "remove: ID=…", the value quoted and its
+// (freedesktop startup-notification protocol: "remove: ID=…", the value quoted and its
 // quotes and backslashes escaped).
 std::string startup_remove_message(std::string_view id);
 

@@ -37,8 +37,8 @@ xcb_client_message_event_t client_message(xcb_window_t window, xcb_atom_t type, 
 }
 
 // EWMH: the window names the start it answers (_NET_STARTUP_ID) and asks to be activated as an
-// application (source 1) at the time of the user's action; the startup-notification
-// specification's "remove" message ends the launcher's busy feedback, which the later start,
+// application (source 1) at the time of the user's action; the freedesktop startup-notification
+// protocol's "remove" message ends the launcher's busy feedback, which the later start,
 // having shown no window, never ended.
 void activate_on_x11(QWindow& window, const window_behaviour::Activation& activation) {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

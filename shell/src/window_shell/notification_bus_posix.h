@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's notification service over D-Bus (the freedesktop Notifications specification):
+// The desktop's notification service over D-Bus (freedesktop Desktop Notifications):
 // the calls the book asks for, and what the service and the bus report, as the book's events.
 // Every call is asynchronous with a time-out, so a slow or silent service never holds the UI
 // thread.
