@@ -19,10 +19,7 @@ const runs = Number(option('--runs', 3));
 const count = Number(option('--count', 10000));
 const out = path.resolve(option('--out', path.join(buildDir, 'bench-notification-flood.json')));
 
-const cache = fs.readFileSync(path.join(buildDir, 'CMakeCache.txt'), 'utf8');
-const siteUrl = (cache.match(/^ORU_SITE_URL:\w+=(.*)$/m) || [])[1];
-if (!siteUrl || !siteUrl.startsWith('http://127.0.0.1:')) throw new Error(`the build's site ${siteUrl} is not the local demo site`);
-process.env.LUDORA_SITE_PORT = new URL(siteUrl).port;
+require(path.join(ROOT, 'bench/lib/build.js')).useDemoBuild(buildDir);
 process.env.LUDORA_BIN = path.join(buildDir, 'ludora');
 const h = require(path.join(ROOT, 'tests/e2e/lib/harness.js'));
 const atspi = require(path.join(ROOT, 'tests/e2e/lib/atspi.js'));

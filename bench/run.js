@@ -76,14 +76,8 @@ if (options.runs) settings.runs = options.runs;
 if (options.idleSeconds) settings.idleMs = options.idleSeconds * 1000;
 if (options.churnSeconds) settings.churnMs = options.churnSeconds * 1000;
 
-// The site address compiled into the build decides where the demo site must listen.
-const cache = fs.readFileSync(path.join(options.buildDir, 'CMakeCache.txt'), 'utf8');
-const SITE_URL = (cache.match(/^ORU_SITE_URL:\w+=(.*)$/m) || [])[1];
-const sitePort = SITE_URL && new URL(SITE_URL).port;
-if (!sitePort || !SITE_URL.startsWith('http://127.0.0.1:')) {
-  throw new Error(`the build's site address ${SITE_URL} is not the local demo site (http://127.0.0.1:<port>/)`);
-}
-process.env.LUDORA_SITE_PORT = sitePort;
+const SITE_URL = require(path.join(ROOT, 'bench/lib/build.js')).useDemoBuild(options.buildDir);
+const sitePort = new URL(SITE_URL).port;
 const h = require(path.join(ROOT, 'tests/e2e/lib/harness.js'));
 const puppeteer = require(path.join(ROOT, 'tests/e2e/node_modules/puppeteer-core'));
 
