@@ -55,9 +55,7 @@ setTimeout(() => {
 </script>`),
 };
 
-let display;
-test.before(async () => { display = await h.startDisplay(); });
-test.after(async () => { await display.stop(); });
+const display = h.suite();
 
 async function sitePage(app, address) {
   const page = await h.bareSession(app, (u) => u.startsWith(SITE));

@@ -17,9 +17,7 @@ const PAGES = {
 const TABLE = `${h.SITE_URL}table`;
 const STOPPED = `app://localhost/stopped.html?page=${encodeURIComponent(TABLE)}`;
 
-let display;
-test.before(async () => { display = await h.startDisplay(); });
-test.after(async () => { await display.stop(); });
+const display = h.suite();
 
 async function loaded(app, address) {
   const page = await h.mainPage(app, (u) => u === address);

@@ -50,10 +50,7 @@ document.getElementById('trap').onclick = () => { if (window.answers.notificatio
   '/second': () => `<!doctype html><meta charset="utf-8"><title>Второй</title><body><script>${SCRIPT}</script>`,
 };
 
-let display;
-let site;
-test.before(async () => { display = await h.startDisplay(); site = await h.startSite(pages); });
-test.after(async () => { await site.stop(); await display.stop(); });
+const display = h.suite({ pages });
 const D = () => display.display;
 const xdotool = (...args) => h.x(D(), 'xdotool', args).trim();
 

@@ -39,10 +39,7 @@ document.getElementById('print').onclick = () => window.print();
   '/prints': () => demo.page('Ludora — печатает', `<button id="here" style="width:300px;height:120px">Здесь</button>${printLoop}`),
 };
 
-let display;
-let site;
-test.before(async () => { display = await h.startDisplay(); site = await h.startSite(PAGES); });
-test.after(async () => { await site.stop(); await display.stop(); });
+const display = h.suite({ pages: PAGES });
 
 // Under ru_RU.UTF-8 Qt's own dialogs speak Russian.
 const PREVIEW = 'Просмотр печати';

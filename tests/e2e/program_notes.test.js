@@ -54,10 +54,7 @@ const TEXTS = {
 const shots = process.env.LUDORA_SCREENSHOTS || path.join(os.tmpdir(), 'ludora-e2e-shots', 'program_notes');
 fs.mkdirSync(shots, { recursive: true });
 
-let display;
-let site;
-test.before(async () => { display = await h.startDisplay(); site = await h.startSite(PAGES); });
-test.after(async () => { await site.stop(); await display.stop(); });
+const display = h.suite({ pages: PAGES });
 
 async function loaded(app, address) {
   const page = await h.mainPage(app, (u) => u === address);

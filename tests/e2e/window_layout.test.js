@@ -19,10 +19,7 @@ const PAGES = {
   '/files/game': { serve(req, res) { res.writeHead(200, { 'Content-Type': 'application/octet-stream' }); res.end('1. e4 *\n'); } },
 };
 
-let display;
-let site;
-test.before(async () => { display = await h.startDisplay(); site = await h.startSite(PAGES); });
-test.after(async () => { await site.stop(); await display.stop(); });
+const display = h.suite({ pages: PAGES });
 const D = () => display.display;
 
 // The window's rows in the middle column: those of the strip at the bottom and of the bar over
