@@ -120,6 +120,7 @@ shell::Extension prompts_extension(std::shared_ptr<Prompts> prompts) {
       tell_engine(prompts->webview, entry.first, state_now(app, *prompts, entry.first));
   };
   ext.exit = [prompts](const shell::AppHandle&) {
+    // A write that fails at exit leaves the file of the last write that succeeded.
     if (prompts->writer) (void)prompts->writer->flush();
   };
   return ext;

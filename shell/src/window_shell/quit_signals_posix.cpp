@@ -15,6 +15,7 @@ int quit_pipe[2] = {-1, -1};
 
 void on_quit_signal(int) {
   const char byte = 1;
+  // A full pipe already holds a quit that the loop has yet to read.
   [[maybe_unused]] auto n = ::write(quit_pipe[1], &byte, 1);
 }
 }  // namespace
