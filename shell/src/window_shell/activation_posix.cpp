@@ -12,7 +12,7 @@
 #include "xdg-activation-v1-client.h"
 
 #include "window_behaviour/desktop.h"
-#include "window_shell/internal.h"
+#include "window_shell/platform.h"
 
 namespace oru::shell {
 

@@ -2,7 +2,7 @@
 // foreground, and no token exists.
 #include <QWindow>
 
-#include "window_shell/internal.h"
+#include "window_shell/platform.h"
 
 namespace oru::shell {
 

@@ -1,5 +1,6 @@
 // Application life: build, event loop, exit event, posting and the task runtime.
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -10,7 +11,10 @@
 #include "fatal/fatal.h"
 #include "window_behaviour/desktop.h"
 #include "window_behaviour/engine_switches.h"
-#include "window_shell/internal.h"
+#include "window_shell/app_state.h"
+#include "window_shell/main_window.h"
+#include "window_shell/platform.h"
+#include "window_shell/profile.h"
 
 namespace oru::shell {
 

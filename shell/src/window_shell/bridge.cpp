@@ -8,11 +8,17 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineView>
 #include <nlohmann/json.hpp>
 
 #include "navigation/classify.h"
 #include "navigation/local_origin.h"
-#include "window_shell/internal.h"
+#include "window_shell/app_state.h"
+#include "window_shell/engine_address.h"
+#include "window_shell/main_window.h"
+#include "window_shell/page_scripts.h"
+#include "window_shell/web_page.h"
+#include "window_shell/window_parts.h"
 
 namespace oru::shell {
 

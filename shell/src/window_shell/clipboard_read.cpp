@@ -16,11 +16,14 @@
 // the setting stays off for the whole page: the site's own document cannot read either there.
 #include <QRegularExpression>
 #include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 #include "url/origin.h"
-#include "window_shell/internal.h"
+#include "window_shell/clipboard_read.h"
+#include "window_shell/engine_address.h"
+#include "window_shell/page_scripts.h"
 
 namespace oru::shell {
 

@@ -5,9 +5,11 @@
 // setting off, so a wrapper in the top-level document's world writes what they were given through
 // execCommand instead: the engine's own check of the user's activation decides, and a page
 // script that tampers with the wrapper gains nothing it could not do with execCommand itself.
+#include <QWebEnginePage>
 #include <QWebEngineScriptCollection>
 
-#include "window_shell/internal.h"
+#include "window_shell/page_scripts.h"
+#include "window_shell/window_parts.h"
 
 namespace oru::shell {
 

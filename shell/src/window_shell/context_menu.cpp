@@ -2,9 +2,13 @@
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
+#include <QWebEngineView>
 
 #include "window_behaviour/context_menu.h"
-#include "window_shell/internal.h"
+#include "window_shell/engine_address.h"
+#include "window_shell/main_window.h"
+#include "window_shell/web_page.h"
+#include "window_shell/window_parts.h"
 
 namespace oru::shell {
 

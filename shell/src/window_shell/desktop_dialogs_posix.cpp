@@ -5,7 +5,7 @@
 // command-line option, not in the environment the programs the window starts inherit.
 #include <QtGlobal>
 
-#include "window_shell/internal.h"
+#include "window_shell/platform.h"
 
 namespace oru::shell {
 

@@ -1,5 +1,5 @@
 // Windows' own file dialog is Qt's native one already.
-#include "window_shell/internal.h"
+#include "window_shell/platform.h"
 
 namespace oru::shell {
 

@@ -10,6 +10,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
 #include <deque>
 #include <unordered_map>
 
@@ -21,8 +22,12 @@
 #include "downloads/messages.h"
 #include "downloads/staging.h"
 #include "downloads/tracker.h"
+#include "window_shell/web_page.h"
 #include "window_shell/download_strip.h"
-#include "window_shell/internal.h"
+#include "window_shell/engine_address.h"
+#include "window_shell/full_screen.h"
+#include "window_shell/main_window.h"
+#include "window_shell/window_parts.h"
 
 namespace oru::shell {
 

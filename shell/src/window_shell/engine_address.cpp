@@ -1,6 +1,6 @@
 // The addresses the engine reports, as the program's URL library reads them.
 #include "url/url.h"
-#include "window_shell/internal.h"
+#include "window_shell/engine_address.h"
 
 namespace oru::shell {
 

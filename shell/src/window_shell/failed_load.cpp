@@ -1,14 +1,17 @@
 // A failed top-level load: the program decides whether the offline page takes the place of the
 // engine's error document. Until it has, that document shows only the page's background, so
 // that the engine's page does not flash up before the local one.
+#include <QColor>
 #include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <nlohmann/json.hpp>
 
 #include "navigation/local_origin.h"
 #include "navigation/load_failure.h"
-#include "window_shell/internal.h"
+#include "window_shell/engine_address.h"
+#include "window_shell/failed_load.h"
 
 namespace oru::shell {
 

@@ -1,8 +1,9 @@
 // The page's file chooser, opened in the user's home folder.
 #include <QDir>
 #include <QFileDialog>
+#include <QWebEngineView>
 
-#include "window_shell/internal.h"
+#include "window_shell/web_page.h"
 
 namespace oru::shell {
 

@@ -5,7 +5,10 @@
 #include <QWebEngineFullScreenRequest>
 #include <utility>
 
-#include "window_shell/internal.h"
+#include "window_shell/app_state.h"
+#include "window_shell/web_page.h"
+#include "window_shell/full_screen.h"
+#include "window_shell/main_window.h"
 
 namespace oru::shell {
 

@@ -1,7 +1,10 @@
 // The hints how to leave: a page's full screen and the player's own (F11) as they begin, and a
 // pointer that a page locked, as the engine is told to lock it.
 #include "window_behaviour/hints.h"
-#include "window_shell/internal.h"
+#include "window_shell/full_screen.h"
+#include "window_shell/main_window.h"
+#include "window_shell/web_page.h"
+#include "window_shell/window_parts.h"
 
 namespace oru::shell {
 

@@ -4,8 +4,12 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWebEngineView>
 
-#include "window_shell/internal.h"
+#include "window_shell/app_state.h"
+#include "window_shell/main_window.h"
+#include "window_shell/web_page.h"
+#include "window_shell/window_parts.h"
 
 namespace oru::shell {
 

@@ -5,8 +5,11 @@
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
+#include <QWebEngineView>
 
-#include "window_shell/internal.h"
+#include "window_shell/app_state.h"
+#include "window_shell/main_window.h"
+#include "window_shell/window_parts.h"
 
 namespace oru::shell {
 

@@ -7,7 +7,8 @@
 #include <unordered_map>
 
 #include "notifications/book.h"
-#include "window_shell/internal.h"
+#include "window_shell/app_state.h"
+#include "window_shell/platform.h"
 #include "window_shell/notification_bus_posix.h"
 
 namespace oru::shell {

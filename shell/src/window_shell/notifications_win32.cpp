@@ -7,7 +7,8 @@
 #include <QWebEngineProfile>
 
 #include "notifications/desktop_text.h"
-#include "window_shell/internal.h"
+#include "window_shell/app_state.h"
+#include "window_shell/platform.h"
 
 namespace oru::shell {
 

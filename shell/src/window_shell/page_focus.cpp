@@ -6,8 +6,10 @@
 // what it is, a focus given by the program; the page's own Tab keys are the engine's business.
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QWebEngineView>
 
-#include "window_shell/internal.h"
+#include "window_shell/main_window.h"
+#include "window_shell/window_parts.h"
 
 namespace oru::shell {
 

@@ -5,7 +5,7 @@
 #include <xcb/xcb.h>
 
 #include "window_behaviour/painting.h"
-#include "window_shell/internal.h"
+#include "window_shell/platform.h"
 
 namespace oru::shell {
 

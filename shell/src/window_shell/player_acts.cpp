@@ -6,8 +6,15 @@
 #include <QKeyEvent>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineView>
 
-#include "window_shell/internal.h"
+#include "window_shell/engine_address.h"
+#include "window_shell/main_window.h"
+#include "window_shell/page_scripts.h"
+#include "window_shell/player_acts.h"
+#include "window_shell/print.h"
+#include "window_shell/web_page.h"
+#include "window_shell/window_parts.h"
 
 namespace oru::shell {
 

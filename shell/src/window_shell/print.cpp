@@ -5,8 +5,12 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QWebEngineView>
 
-#include "window_shell/internal.h"
+#include "window_shell/web_page.h"
+#include "window_shell/main_window.h"
+#include "window_shell/player_acts.h"
+#include "window_shell/print.h"
 
 namespace oru::shell {
 

@@ -10,7 +10,10 @@
 #include "content/policy.h"
 #include "diagnostics/standard_error.h"
 #include "navigation/classify.h"
-#include "window_shell/internal.h"
+#include "window_shell/app_state.h"
+#include "window_shell/engine_address.h"
+#include "window_shell/platform.h"
+#include "window_shell/profile.h"
 
 namespace oru::shell {
 

@@ -6,7 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "window_shell/internal.h"
+#include "window_shell/main_window.h"
+#include "window_shell/platform.h"
 
 namespace oru::shell {
 

@@ -14,7 +14,8 @@
 #include <chrono>
 #include <optional>
 
-#include "window_shell/internal.h"
+#include "window_shell/main_window.h"
+#include "window_shell/window_parts.h"
 #include "window_state/fit.h"
 
 namespace oru::shell {

@@ -2,7 +2,7 @@
 // when the program runs uninstalled.
 #include <QIcon>
 
-#include "window_shell/internal.h"
+#include "window_shell/platform.h"
 
 namespace oru::shell {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "diagnostics/standard_error.h"
-#include "window_shell/internal.h"
+#include "window_shell/platform.h"
 
 namespace oru::shell {
 

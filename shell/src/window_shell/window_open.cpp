@@ -10,9 +10,11 @@
 // user is acting (JavascriptCanOpenWindows is off); whatever it hands the wrapper is judged as
 // its own document's request. Frames have neither script: their requests are the engine's.
 #include <QRegularExpression>
+#include <QWebEnginePage>
 #include <QWebEngineScriptCollection>
 
-#include "window_shell/internal.h"
+#include "window_shell/page_scripts.h"
+#include "window_shell/window_open.h"
 
 namespace oru::shell {
 

@@ -3,13 +3,18 @@
 // data folder for the next start.
 #include <QShortcut>
 #include <QWheelEvent>
+#include <QWebEngineView>
 #include <mutex>
 
 #include "config/folders.h"
 #include "files/state_file.h"
 #include "window_behaviour/hints.h"
 #include "window_behaviour/zoom.h"
-#include "window_shell/internal.h"
+#include "window_shell/web_page.h"
+#include "window_shell/app_state.h"
+#include "window_shell/engine_address.h"
+#include "window_shell/main_window.h"
+#include "window_shell/window_parts.h"
 
 namespace oru::shell {
 
