@@ -34,12 +34,6 @@ std::string path_text(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-Language language_of_locale(std::string_view name) {
-  const bool russian = name.size() >= 2 && (name[0] == 'r' || name[0] == 'R') && (name[1] == 'u' || name[1] == 'U') &&
-                       (name.size() == 2 || name[2] == '_' || name[2] == '-' || name[2] == '.');
-  return russian ? Language::Russian : Language::English;
-}
-
 std::string failure_text(Failure failure, Language language) {
   static constexpr std::array<Text, 13> kTexts = {{
       {"ошибка записи файла", "the file could not be written"},

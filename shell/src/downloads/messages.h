@@ -1,5 +1,5 @@
 #pragma once
-// What the download strip says, in Russian or English.
+// What the download strip says, in the program's language (text::language_of).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -7,12 +7,11 @@
 #include <string_view>
 #include <system_error>
 
+#include "text/language.h"
+
 namespace oru::downloads {
 
-enum class Language { Russian, English };
-
-// Russian for a Russian locale name ("ru", "ru_RU", "ru-RU.UTF-8"), English for every other.
-Language language_of_locale(std::string_view locale_name);
+using text::Language;
 
 // Why a download did not end in a saved file.
 enum class Failure {

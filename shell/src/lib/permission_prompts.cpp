@@ -49,7 +49,7 @@ void write_answers(const shell::AppHandle& app, Prompts& prompts) {
   spawn_blocking(app, [writer = prompts.writer] { (void)writer->flush(); });
 }
 
-Language language_of(const shell::AppHandle& app) { return language_for_tag(shell::preferred_language(app)); }
+Language language_of(const shell::AppHandle& app) { return text::language_of(shell::preferred_language(app)); }
 
 void show_front(const shell::AppHandle& app, const std::shared_ptr<Prompts>& prompts);
 

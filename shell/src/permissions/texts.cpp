@@ -4,11 +4,6 @@
 
 namespace oru::permissions {
 
-Language language_for_tag(std::string_view tag) {
-  const bool russian = tag.size() >= 2 && (tag[0] == 'r' || tag[0] == 'R') && (tag[1] == 'u' || tag[1] == 'U');
-  return russian ? Language::Russian : Language::English;
-}
-
 std::string origin_for_people(const url::Url& origin) {
   std::string ascii_host = url::hostname(origin);
   std::string host = origin.host && origin.host->kind == url::HostKind::Domain ? url::domain_to_unicode(ascii_host)

@@ -1,18 +1,16 @@
 #pragma once
-// The bar's words, in Russian or English by the same rule as the splash page: a preferred
-// language tag that begins with "ru" (in any case) gives Russian, any other English.
+// The bar's words, in the program's language (text::language_of).
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "permissions/decision.h"
+#include "text/language.h"
 #include "url/url.h"
 
 namespace oru::permissions {
 
-enum class Language { Russian, English };
-
-Language language_for_tag(std::string_view tag);
+using text::Language;
 
 struct BarTexts {
   std::string message;  // who asks for what

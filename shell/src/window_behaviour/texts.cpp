@@ -2,11 +2,6 @@
 
 namespace oru::window_behaviour {
 
-Language language_for_tag(std::string_view tag) {
-  const bool russian = tag.size() >= 2 && (tag[0] == 'r' || tag[0] == 'R') && (tag[1] == 'u' || tag[1] == 'U');
-  return russian ? Language::Russian : Language::English;
-}
-
 LeaveQuestion leave_question(Leaving leaving, Language language, std::string_view program_name) {
   const std::string name(program_name);
   const bool closing = leaving == Leaving::CloseProgram;

@@ -1,17 +1,15 @@
 #pragma once
 // What the window's own controls around the page say (the leave-page question, the hints how to
-// leave full screen, the notes over the page), in Russian or English by the splash page's rule:
-// a preferred language tag that begins with "ru" (in any case) gives Russian, any other English.
+// leave full screen, the notes over the page), in the program's language (text::language_of).
 #include <string>
 #include <string_view>
 
+#include "text/language.h"
 #include "window_behaviour/hints.h"
 
 namespace oru::window_behaviour {
 
-enum class Language { Russian, English };
-
-Language language_for_tag(std::string_view tag);
+using text::Language;
 
 // The page's beforeunload handler objects: the player is closing the program, or the page is
 // about to give way to another.

@@ -4,7 +4,6 @@
 #include <QBoxLayout>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
@@ -106,7 +105,7 @@ struct Staged {
 class Downloads : public QObject {
  public:
   Downloads(ShellWindow* window, QBoxLayout* layout) : QObject(window), window_(window) {
-    language_ = downloads::language_of_locale(QLocale::system().name().toStdString());
+    language_ = window_language(window);
     strip_ = new DownloadStrip(language_,
                                {
                                    .cancel = [this](RowKey row) { cancel(row); },

@@ -70,9 +70,9 @@ void show_notice(ShellWindow* window, const std::string& text, std::chrono::mill
   notice->show_text(QString::fromStdString(text), shown);
 }
 
-window_behaviour::Language window_language(const ShellWindow* window) {
+text::Language window_language(const ShellWindow* window) {
   const std::shared_ptr<AppState> app = window->app_state();
-  return window_behaviour::language_for_tag(app ? preferred_language(handle_of(app)) : std::string());
+  return text::language_of(app ? preferred_language(handle_of(app)) : std::string());
 }
 
 }  // namespace oru::shell

@@ -212,7 +212,8 @@ enum class PromptChoice {
 // already shown, whose `chosen` is not called. `chosen` runs once.
 bool show_prompt_bar(const WindowRef& window, PromptBar bar, std::function<void(PromptChoice)> chosen);
 
-// The web view's preferred language tag (the language that pages see first).
+// The web view's preferred languages, as it sends them (Accept-Language, the first the one pages
+// see first); text::language_of makes the program's language of them.
 std::string preferred_language(const AppHandle& app);
 
 // --- Building and running -------------------------------------------------------------

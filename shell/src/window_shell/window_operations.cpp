@@ -43,8 +43,8 @@ bool show_prompt_bar(const WindowRef& window, PromptBar bar, std::function<void(
 
 std::string preferred_language(const AppHandle& app) {
   if (const QWebEngineProfile* profile = app.state->profile) {
-    const QString first = profile->httpAcceptLanguage().section(',', 0, 0).section(';', 0, 0).trimmed();
-    if (!first.isEmpty()) return first.toStdString();
+    const QString languages = profile->httpAcceptLanguage();
+    if (!languages.trimmed().isEmpty()) return languages.toStdString();
   }
   return QLocale().bcp47Name().toStdString();
 }

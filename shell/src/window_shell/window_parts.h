@@ -36,7 +36,7 @@ void give_page_focus_without_element(ShellWindow* window);
 // A short note of the program's over the top of the page for `shown` (notice.cpp), in the
 // player's language (window_language).
 void show_notice(ShellWindow* window, const std::string& text, std::chrono::milliseconds shown);
-window_behaviour::Language window_language(const ShellWindow* window);
+text::Language window_language(const ShellWindow* window);
 // The hints how to leave full screen and how to show the pointer a page locked (hints.cpp).
 void install_hints(ShellWindow* window);
 // Page zoom: the keys and Ctrl with the wheel, its indicator, and the site's zoom kept (zoom.cpp).

@@ -5,11 +5,6 @@
 namespace oru::downloads {
 namespace {
 
-TEST(Messages, LanguageFollowsTheLocale) {
-  for (const char* name : {"ru", "ru_RU", "ru_RU.UTF-8", "ru-RU", "RU"}) EXPECT_EQ(language_of_locale(name), Language::Russian) << name;
-  for (const char* name : {"", "C", "en_US.UTF-8", "rue", "uk_UA", "r"}) EXPECT_EQ(language_of_locale(name), Language::English) << name;
-}
-
 struct TextCase {
   std::string got, expected;
 };

@@ -8,18 +8,6 @@ namespace {
 
 url::Url address(std::string_view text) { return *url::parse(text); }
 
-TEST(LanguageForTag, TheSplashPagesRule) {
-  const struct {
-    const char* tag;
-    Language language;
-  } cases[] = {
-      {"ru", Language::Russian},    {"ru-RU", Language::Russian}, {"RU", Language::Russian},
-      {"ru_RU.UTF-8", Language::Russian}, {"en-US", Language::English}, {"uk-UA", Language::English},
-      {"de", Language::English},    {"r", Language::English},     {"", Language::English},
-  };
-  for (const auto& c : cases) EXPECT_EQ(language_for_tag(c.tag), c.language) << c.tag;
-}
-
 TEST(OriginForPeople, UnicodeHostWithItsAsciiFormWhereTheyDiffer) {
   test_support::expect_each([](std::string_view origin) { return origin_for_people(address(origin)); }, {
     {"https://ludora.example", "https://ludora.example"},

@@ -5,11 +5,6 @@
 namespace oru::window_behaviour {
 namespace {
 
-TEST(Texts, LanguageByTheSplashPagesRule) {
-  for (const char* tag : {"ru", "ru-RU", "RU", "ru_RU.UTF-8"}) EXPECT_EQ(language_for_tag(tag), Language::Russian) << tag;
-  for (const char* tag : {"", "r", "en", "en-US", "uk", "de-RU"}) EXPECT_EQ(language_for_tag(tag), Language::English) << tag;
-}
-
 struct QuestionCase {
   Leaving leaving;
   Language language;
