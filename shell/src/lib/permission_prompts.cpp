@@ -1,6 +1,7 @@
 #include "lib/permission_prompts.h"
 
 #include "config/folders.h"
+#include "files/newest_writer.h"
 #include "permissions/answers.h"
 #include "permissions/prompt_queue.h"
 #include "permissions/texts.h"
@@ -10,7 +11,7 @@ namespace oru::permissions {
 struct Prompts {
   url::Url site;
   AnswerMap answers;
-  std::shared_ptr<AnswerWriter> writer;  // none when the data folder cannot be named
+  std::shared_ptr<files::NewestWriter> writer;  // none when the data folder cannot be named
   PromptQueue queue;
   shell::WebViewRef webview;  // the main window's: told the remembered answers, its bar asks
 };
@@ -44,7 +45,7 @@ void tell_engine(const shell::WebViewRef& webview, const AnswerKey& key, shell::
 
 void write_answers(const shell::AppHandle& app, Prompts& prompts) {
   if (!prompts.writer) return;
-  prompts.writer->offer(prompts.answers);
+  prompts.writer->offer(encode_answers(prompts.answers));
   // A failed write is tried again with the next answer and at exit; the answers stay meanwhile.
   spawn_blocking(app, [writer = prompts.writer] { (void)writer->flush(); });
 }
@@ -110,7 +111,7 @@ shell::Extension prompts_extension(std::shared_ptr<Prompts> prompts) {
     if (auto folder = config::data_folder(config.identifier)) {
       const auto file = *folder / std::string(kAnswerFileName);
       prompts->answers = load_answers(file);
-      prompts->writer = std::make_shared<AnswerWriter>(file);
+      prompts->writer = std::make_shared<files::NewestWriter>(file);
     }
     return shell::success();
   };

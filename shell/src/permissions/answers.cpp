@@ -100,22 +100,4 @@ AnswerMap load_answers(const std::filesystem::path& file) {
   return decode_answers(*text).value_or(AnswerMap{});
 }
 
-void AnswerWriter::offer(const AnswerMap& answers) {
-  std::string text = encode_answers(answers);
-  const std::lock_guard lock(mutex_);
-  newest_ = std::move(text);
-  ++offered_;
-}
-
-Status AnswerWriter::flush() {
-  const std::lock_guard lock(mutex_);
-  if (written_ == offered_) return success();
-  std::error_code failure;
-  std::filesystem::create_directories(file_.parent_path(), failure);
-  if (failure) return error(failure.message());
-  if (Status replaced = files::replace_file(file_, newest_); !replaced) return replaced;
-  written_ = offered_;
-  return success();
-}
-
 }  // namespace oru::permissions

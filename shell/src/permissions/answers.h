@@ -2,17 +2,14 @@
 // The remembered answers ("Allow" or "Block" per origin and kind) and their file,
 // kept next to the web view's own profile data.
 #include <compare>
-#include <cstdint>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "permissions/decision.h"
 #include "permissions/origin.h"
-#include "result/result.h"
 
 namespace oru::permissions {
 
@@ -76,25 +73,5 @@ std::optional<AnswerMap> decode_answers(std::string_view text);
 // one), too large or not in the format above (the next save replaces it). Temporary files that a
 // killed save left beside it are removed.
 AnswerMap load_answers(const std::filesystem::path& file);
-
-// Writes the newest answers, one write at a time, from whichever thread calls `flush`: the
-// UI thread hands over each new content and a worker writes it, so the UI never waits on the
-// disk, and the exit flushes whatever is still unwritten.
-class AnswerWriter {
- public:
-  explicit AnswerWriter(std::filesystem::path file) : file_(std::move(file)) {}
-
-  void offer(const AnswerMap& answers);
-  // Writes the newest offered content unless it is already on disk: creates the folder, then
-  // replaces the file atomically. A failure leaves the old file and is tried again next time.
-  Status flush();
-
- private:
-  std::filesystem::path file_;
-  std::mutex mutex_;
-  std::string newest_;
-  std::uint64_t offered_ = 0;
-  std::uint64_t written_ = 0;
-};
 
 }  // namespace oru::permissions

@@ -36,6 +36,20 @@ int zoom_percent(double factor) {
   return *std::ranges::min_element(kSteps, {}, [percent](int step) { return std::abs(step - percent); });
 }
 
+int kept_zoom(const ZoomMap& zoom, const std::optional<std::string>& key) {
+  const auto found = key ? zoom.find(*key) : zoom.end();
+  return found == zoom.end() ? kNormalZoom : found->second;
+}
+
+bool keep_zoom(ZoomMap& zoom, const std::string& key, int percent) {
+  if (kept_zoom(zoom, key) == percent) return false;
+  if (percent == kNormalZoom)
+    zoom.erase(key);
+  else
+    zoom[key] = percent;
+  return true;
+}
+
 std::optional<std::string> zoom_key(std::string_view address) {
   const auto parsed = url::parse(address);
   if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) return std::nullopt;

@@ -46,6 +46,11 @@ std::optional<ZoomMap> decode_zoom(std::string_view text);
 // in the format above. Temporary files that a killed save left beside it are removed.
 ZoomMap load_zoom(const std::filesystem::path& file);
 
+// The zoom kept for the page of origin key `key`: its own, or the page's own size.
+int kept_zoom(const ZoomMap& zoom, const std::optional<std::string>& key);
+// Keeps `percent` for `key`, the page's own size as no entry; whether that changed the map.
+bool keep_zoom(ZoomMap& zoom, const std::string& key, int percent);
+
 // The origin key of a top-level address, or none for an address whose zoom is not kept (the
 // local pages, anything not http or https).
 std::optional<std::string> zoom_key(std::string_view address);

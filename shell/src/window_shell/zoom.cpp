@@ -4,10 +4,9 @@
 #include <QShortcut>
 #include <QWheelEvent>
 #include <QWebEngineView>
-#include <mutex>
 
 #include "config/folders.h"
-#include "files/state_file.h"
+#include "files/newest_writer.h"
 #include "window_behaviour/hints.h"
 #include "window_behaviour/zoom.h"
 #include "window_shell/web_page.h"
@@ -22,38 +21,21 @@ namespace {
 
 namespace behaviour = window_behaviour;
 
-// Saves are made on the blocking pool, newest last: a save that finds a newer one offered
-// leaves the file to it.
-struct ZoomSaves {
-  std::filesystem::path file;
-  std::mutex mutex;
-  std::uint64_t newest = 0;
-
-  void save(std::uint64_t number, const std::string& text) {
-    const std::lock_guard lock(mutex);
-    if (number != newest) return;
-    std::error_code failure;
-    std::filesystem::create_directories(file.parent_path(), failure);
-    // A failure leaves the old file; the next change tries again.
-    if (!failure) (void)files::replace_file(file, text);
-  }
-};
-
 class PageZoom : public QObject {
  public:
   explicit PageZoom(ShellWindow* window) : QObject(window), window_(window) {
     if (const std::shared_ptr<AppState> app = window->app_state())
       if (auto folder = config::data_folder(app->context.config.identifier)) {
-        saves_ = std::make_shared<ZoomSaves>();
-        saves_->file = *folder / std::string(behaviour::kZoomFileName);
-        zoom_ = behaviour::load_zoom(saves_->file);
+        const std::filesystem::path file = *folder / std::string(behaviour::kZoomFileName);
+        writer_ = std::make_shared<files::NewestWriter>(file);
+        zoom_ = behaviour::load_zoom(file);
       }
     connect(window->page(), &QWebEnginePage::urlChanged, this, [this](const QUrl& address) {
       key_ = behaviour::zoom_key(address_text(address));
-      show_zoom(kept());
+      show_zoom(behaviour::kept_zoom(zoom_, key_));
     });
     // The engine sets its own zoom for each new document; the kept one goes again on top.
-    connect(window->page(), &QWebEnginePage::loadFinished, this, [this] { show_zoom(kept()); });
+    connect(window->page(), &QWebEnginePage::loadFinished, this, [this] { show_zoom(behaviour::kept_zoom(zoom_, key_)); });
     for (const QKeySequence& keys : {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
       connect(new QShortcut(keys, window), &QShortcut::activated, this, [this] { step(1); });
     connect(new QShortcut(QKeySequence(QKeySequence::ZoomOut), window), &QShortcut::activated, this, [this] { step(-1); });
@@ -63,17 +45,12 @@ class PageZoom : public QObject {
 
   ~PageZoom() override {
     // The pool drops what is still queued at the exit: the last change is written here.
-    if (saves_ && unsaved_) saves_->save(saves_->newest, behaviour::encode_zoom(zoom_));
+    if (writer_) (void)writer_->flush();
   }
 
   void step(int direction) { change(behaviour::next_zoom(behaviour::zoom_percent(window_->view()->zoomFactor()), direction)); }
 
  private:
-  int kept() const {
-    const auto found = key_ ? zoom_.find(*key_) : zoom_.end();
-    return found == zoom_.end() ? behaviour::kNormalZoom : found->second;
-  }
-
   void show_zoom(int percent) {
     if (window_->view()->zoomFactor() != percent / 100.0) window_->view()->setZoomFactor(percent / 100.0);
   }
@@ -81,30 +58,17 @@ class PageZoom : public QObject {
   void change(int percent) {
     show_zoom(percent);
     show_notice(window_, behaviour::zoom_text(percent, window_language(window_)), behaviour::kZoomShown);
-    if (!key_ || kept() == percent) return;
-    if (percent == behaviour::kNormalZoom)
-      zoom_.erase(*key_);
-    else
-      zoom_[*key_] = percent;
-    if (!saves_) return;
-    unsaved_ = true;
-    std::uint64_t number;
-    {
-      const std::lock_guard lock(saves_->mutex);
-      number = ++saves_->newest;
-    }
-    const std::shared_ptr<AppState> app = window_->app_state();
-    if (!app) return;
-    spawn_blocking(handle_of(app), [saves = saves_, number, text = behaviour::encode_zoom(zoom_)] {
-      saves->save(number, text);
-    });
+    if (!key_ || !behaviour::keep_zoom(zoom_, *key_, percent) || !writer_) return;
+    writer_->offer(behaviour::encode_zoom(zoom_));
+    // A failed write leaves the old file; the next change and the exit try again.
+    if (const std::shared_ptr<AppState> app = window_->app_state())
+      spawn_blocking(handle_of(app), [writer = writer_] { (void)writer->flush(); });
   }
 
   ShellWindow* window_;
   std::optional<std::string> key_;  // the shown page's origin, where its zoom is kept
   behaviour::ZoomMap zoom_;
-  std::shared_ptr<ZoomSaves> saves_;  // none when the data folder cannot be named
-  bool unsaved_ = false;              // a change was offered since the start
+  std::shared_ptr<files::NewestWriter> writer_;  // none when the data folder cannot be named
 };
 
 // Ctrl with the mouse wheel zooms the page, as the zoom keys do.

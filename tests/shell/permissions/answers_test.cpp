@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <thread>
-
 #include "../support/temp_folder.h"
 #include "answer_key.h"
 #include "permissions/answers.h"
@@ -12,7 +10,6 @@ namespace {
 
 using testing::key;
 
-using test_support::read_text;
 using test_support::TempFolder;
 using test_support::write_text;
 
@@ -185,58 +182,6 @@ TEST(AnswerFile, LoadRemovesWhatAKilledSaveLeftBeside) {
   write_text(folder.path / "Cookies", "the engine's");
   EXPECT_EQ(load_answers(file), kTwoOrigins);
   EXPECT_EQ(test_support::names_in(folder.path), (std::set<std::string>{std::string(kAnswerFileName), "Cookies"}));
-}
-
-TEST(AnswerWriter, WritesTheNewestAnswersAndReplacesALink) {
-  TempFolder folder;
-  const auto file = folder.path / "data" / std::string(kAnswerFileName);
-  AnswerWriter writer(file);
-  ASSERT_TRUE(writer.flush());  // nothing offered: nothing written
-  EXPECT_FALSE(std::filesystem::exists(file));
-
-  writer.offer({});
-  writer.offer(kTwoOrigins);
-  ASSERT_TRUE(writer.flush());
-  EXPECT_EQ(read_text(file), kTwoOriginsText);
-
-  // A link in the file's place is replaced by the file; what it pointed at stays untouched.
-  std::filesystem::remove(file);
-  write_text(folder.path / "elsewhere", "other");
-  std::filesystem::create_symlink(folder.path / "elsewhere", file);
-  writer.offer({});
-  ASSERT_TRUE(writer.flush());
-  EXPECT_FALSE(std::filesystem::is_symlink(file));
-  EXPECT_EQ(read_text(file), encode_answers({}));
-  EXPECT_EQ(read_text(folder.path / "elsewhere"), "other");
-}
-
-TEST(AnswerWriter, AFolderInTheFilesPlaceFailsAndIsTriedAgain) {
-  TempFolder folder;
-  const auto file = folder.path / std::string(kAnswerFileName);
-  std::filesystem::create_directory(file);
-  AnswerWriter writer(file);
-  writer.offer(kTwoOrigins);
-  EXPECT_FALSE(writer.flush());
-  EXPECT_TRUE(std::filesystem::is_directory(file));
-  std::filesystem::remove(file);
-  ASSERT_TRUE(writer.flush());
-  EXPECT_EQ(load_answers(file), kTwoOrigins);
-}
-
-TEST(AnswerWriter, FlushesFromSeveralThreadsEndWithTheNewest) {
-  TempFolder folder;
-  const auto file = folder.path / std::string(kAnswerFileName);
-  AnswerWriter writer(file);
-  std::vector<std::thread> flushers;
-  for (int i = 0; i < 8; ++i) {
-    writer.offer(i % 2 ? kTwoOrigins : AnswerMap{});
-    flushers.emplace_back([&writer] { (void)writer.flush(); });
-  }
-  writer.offer(kTwoOrigins);
-  for (auto& t : flushers) t.join();
-  ASSERT_TRUE(writer.flush());
-  EXPECT_EQ(load_answers(file), kTwoOrigins);
-  EXPECT_EQ(test_support::names_in(folder.path), std::set<std::string>{std::string(kAnswerFileName)});
 }
 
 }  // namespace

@@ -40,6 +40,33 @@ TEST(Zoom, KeptPerSiteOriginNotForLocalPages) {
   EXPECT_EQ(zoom_key("not an address"), std::nullopt);
 }
 
+TEST(Zoom, EachOriginKeepsItsLevelAndThePagesOwnSizeIsNoEntry) {
+  const std::string site = "https://ludora.example";
+  const std::string other = "http://127.0.0.1:8250";
+  const struct {
+    const char* name;
+    ZoomMap before;
+    int percent;
+    bool changed;
+    ZoomMap after;
+  } cases[] = {
+      {"a first level", {}, 125, true, {{site, 125}}},
+      {"another level", {{site, 125}}, 150, true, {{site, 150}}},
+      {"the same level again", {{site, 125}}, 125, false, {{site, 125}}},
+      {"back to the page's own size", {{site, 125}, {other, 67}}, 100, true, {{other, 67}}},
+      {"the page's own size, already without entry", {{other, 67}}, 100, false, {{other, 67}}},
+  };
+  for (const auto& c : cases) {
+    ZoomMap zoom = c.before;
+    EXPECT_EQ(keep_zoom(zoom, site, c.percent), c.changed) << c.name;
+    EXPECT_EQ(zoom, c.after) << c.name;
+    EXPECT_EQ(kept_zoom(zoom, site), c.percent) << c.name;
+  }
+  const ZoomMap kept{{site, 125}};
+  EXPECT_EQ(kept_zoom(kept, other), kNormalZoom);
+  EXPECT_EQ(kept_zoom(kept, std::nullopt), kNormalZoom);  // a local page
+}
+
 const char kTwoSitesText[] = R"({
   "version": 1,
   "origins": {
