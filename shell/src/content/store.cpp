@@ -10,8 +10,7 @@
 namespace oru::content {
 namespace {
 
-const PackedItem* find_item(std::string_view key) {
-  const PackedTable& table = packed_table();
+const PackedItem* find_item(const PackedTable& table, std::string_view key) {
   if (table.slots.empty()) return nullptr;
   const std::size_t mask = table.slots.size() - 1;
   for (std::size_t slot = key_hash(key) & mask;; slot = (slot + 1) & mask) {
@@ -54,11 +53,13 @@ Result<std::string, LookupFailure> decompress(std::span<const unsigned char> com
 
 }  // namespace
 
-Result<std::string, LookupFailure> lookup(std::string_view key) {
-  const PackedItem* item = find_item(key);
+Result<std::string, LookupFailure> lookup(const PackedTable& table, std::string_view key) {
+  const PackedItem* item = find_item(table, key);
   if (item == nullptr) return LookupFailure::Missing;
   return decompress(item->brotli);
 }
+
+Result<std::string, LookupFailure> lookup(std::string_view key) { return lookup(packed_table(), key); }
 
 std::span<const std::string_view> global_script_hashes() {
   return packed_table().global_script_hashes;

@@ -9,6 +9,8 @@
 
 namespace oru::content {
 
+struct PackedTable;
+
 enum class LookupFailure {
   Missing,  // no item has the key
   Corrupt,  // the item's bytes are not the Brotli stream the packer wrote
@@ -17,6 +19,9 @@ enum class LookupFailure {
 // The bytes of the item under `key` (for example "/index.html"; exact, case-sensitive),
 // decompressed afresh.
 Result<std::string, LookupFailure> lookup(std::string_view key);
+
+// The same in another packed table (see oru_pack_content_table's NAMESPACE).
+Result<std::string, LookupFailure> lookup(const PackedTable& table, std::string_view key);
 
 // Script sources ("'sha256-…'") that apply to every HTML page of the store.
 std::span<const std::string_view> global_script_hashes();

@@ -33,90 +33,28 @@ using nlohmann::json;
 // The world (kBridgeWorld) is the bridge's alone: other scripts of the program run in other
 // worlds and never see the transport either.
 
-// Both halves run only in a local top-level document (%1 and %2: the local scheme and host). The
-// engine does not even start them elsewhere (the metadata block), so that site pages carry none
-// of the bridge's code.
-constexpr const char* kLocalDocumentOnly = R"js(// ==UserScript==
-// @include %1://%2/*
-// ==/UserScript==
-(function () {
-'use strict';
-if (location.protocol !== '%1:' || location.host !== '%2' || window !== window.top) return;
-const CALL_EVENT = 'ludora-bridge-call', ANSWER_EVENT = 'ludora-bridge-answer';
-)js";
-
-QString local_document_only() {
+// Both halves run only in a local top-level document. The engine does not even start them
+// elsewhere (their metadata block), so that site pages carry none of the bridge's code.
+// `script` with the local scheme and host for %1 and %2.
+QString for_local_documents(const QString& script) {
   const auto text = [](std::string_view part) { return QString::fromUtf8(part.data(), qsizetype(part.size())); };
-  return QString::fromUtf8(kLocalDocumentOnly).arg(text(navigation::kLocalScheme), text(navigation::kLocalHost));
+  return script.arg(text(navigation::kLocalScheme), text(navigation::kLocalHost));
 }
 
-// The page's world: `__LUDORA__.core.invoke(name, args)` returns a promise of the answer, from
-// the answers the document was given (PRESET, before this) while they hold, else from the bridge.
-constexpr const char* kPageInterface = R"js(
-const pending = new Map();
-let nextId = 1;
-document.addEventListener(ANSWER_EVENT, function (event) {
-  const [id, ok, payload] = JSON.parse(event.detail);
-  const call = pending.get(id);
-  if (!call) return;
-  pending.delete(id);
-  if (!ok) { call.reject(payload); return; }
-  try { call.resolve(JSON.parse(payload)); } catch (e) { call.reject(String(e)); }
-});
-function invoke(command, args) {
-  return new Promise(function (resolve, reject) {
-    // Converted here, so that a name or arguments that cannot be converted reject the call.
-    const name = String(command);
-    const preset = Object.prototype.hasOwnProperty.call(PRESET, name) ? PRESET[name] : null;
-    if (preset) {
-      delete PRESET[name];
-      if (Date.now() <= preset.validUntil) { resolve(preset.value); return; }
-    }
-    const argsJson = JSON.stringify(args === undefined ? {} : args);
-    const id = nextId++;
-    pending.set(id, { resolve: resolve, reject: reject });
-    document.dispatchEvent(new CustomEvent(CALL_EVENT, { detail: JSON.stringify([id, name, argsJson]) }));
-  });
-}
-Object.defineProperty(window, '__LUDORA__', {
-  value: Object.freeze({ core: Object.freeze({ invoke: invoke }) }),
-  enumerable: false, configurable: false, writable: false
-});
-})();
-)js";
-
-// The bridge's world, after the channel library: passes calls on with this document's mark
-// and hands back only the answers that carry it.
-constexpr const char* kBridgeRelay = R"js(
-const documentMark = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(16)).join('-');
-const bridge = new Promise(function (resolve) {
-  new QWebChannel(qt.webChannelTransport, function (channel) {
-    const object = channel.objects.shell;
-    object.answered.connect(function (mark, id, ok, payload) {
-      if (mark !== documentMark) return;
-      document.dispatchEvent(new CustomEvent(ANSWER_EVENT, { detail: JSON.stringify([id, ok, payload]) }));
-    });
-    object.attach(documentMark);
-    resolve(object);
-  });
-});
-document.addEventListener(CALL_EVENT, function (event) {
-  const [id, name, argsJson] = JSON.parse(event.detail);
-  bridge.then(function (object) { object.invoke(documentMark, id, name, argsJson); });
-});
-})();
-)js";
-
+// The page's world, given the answers the document starts with.
 QString page_interface_script(const std::string& answers) {
-  return local_document_only() + QStringLiteral("const PRESET = ") + QString::fromStdString(answers) +
-         QStringLiteral(";\n") + QString::fromUtf8(kPageInterface);
+  return for_local_documents(page_script(page_scripts::File::LocalDocumentsOnly) +
+                             page_script(page_scripts::File::BridgeInterface)) +
+         QStringLiteral("(") + QString::fromStdString(answers) + QStringLiteral(");\n");
 }
 
+// The bridge's world: the channel library, then the relay.
 QString bridge_relay_script() {
   QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   library.open(QIODevice::ReadOnly);
-  return local_document_only() + QString::fromUtf8(library.readAll()) +
-         QString::fromUtf8(kBridgeRelay);
+  return for_local_documents(page_script(page_scripts::File::LocalDocumentsOnly)) +
+         QString::fromUtf8(library.readAll()) + QStringLiteral("\n") +
+         for_local_documents(page_script(page_scripts::File::BridgeRelay));
 }
 
 bool is_local_page(const QUrl& address) {
@@ -275,6 +213,8 @@ QString random_mark(const QString& prefix) {
   for (quint32 part : bits) mark += QString::number(part, 16).rightJustified(8, '0');
   return mark;
 }
+
+QString page_script(page_scripts::File file) { return QString::fromStdString(page_scripts::text(file)); }
 
 void attach_bridge(const AppHandle& app, ShellWindow* window) {
   ShellPage* page = window->page();

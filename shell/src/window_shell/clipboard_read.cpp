@@ -27,103 +27,6 @@
 
 namespace oru::shell {
 
-namespace {
-
-// Both scripts run in top-level documents only; the two worlds share the document and its
-// events, never their scripts.
-constexpr const char* kEvents = R"js((function () {
-'use strict';
-if (window !== window.top) return;
-const ASK_EVENT = 'ludora-clipboard-ask', HEARD_EVENT = 'ludora-clipboard-heard';
-const ANSWER_EVENT = 'ludora-clipboard-answer';
-)js";
-
-// The page's world. The reads of one document share one question; only the engine's own
-// refusal is asked about (a document without the focus, or one that a permissions policy
-// forbids reading, would be refused again). A question that nobody heard (no asker in this
-// document) is a refusal at once rather than a read that waits for good.
-constexpr const char* kPageWrapper = R"js(
-if (typeof Clipboard !== 'function') return;
-const REFUSAL = 'Read permission denied.';
-let answered = null, settle = null;
-document.addEventListener(ANSWER_EVENT, function (event) {
-  if (!settle) return;
-  const done = settle;
-  answered = settle = null;
-  done(event.detail === 'allow');
-});
-function ask() {
-  if (answered) return answered;
-  let heard = false;
-  const hear = function () { heard = true; };
-  document.addEventListener(HEARD_EVENT, hear);
-  answered = new Promise(function (resolve) { settle = resolve; });
-  const question = answered;
-  document.dispatchEvent(new CustomEvent(ASK_EVENT));
-  document.removeEventListener(HEARD_EVENT, hear);
-  if (!heard) {
-    answered = settle = null;
-    return Promise.resolve(false);
-  }
-  return question;
-}
-for (const name of ['readText', 'read']) {
-  const read = Clipboard.prototype[name];
-  if (typeof read !== 'function') continue;
-  const askFirst = {
-    [name]: function () {
-      const clipboard = this, args = arguments;
-      return read.apply(clipboard, args).catch(function (refusal) {
-        if (!(refusal instanceof DOMException) || refusal.name !== 'NotAllowedError' || refusal.message !== REFUSAL)
-          throw refusal;
-        return ask().then(function (allowed) {
-          if (!allowed) throw refusal;
-          return read.apply(clipboard, args);
-        });
-      });
-    }
-  }[name];
-  Object.defineProperty(Clipboard.prototype, name,
-    { value: askFirst, writable: true, enumerable: true, configurable: true });
-}
-})();
-)js";
-
-// The program's world in every frame of another origin than the top-level document's (%1: the
-// report's mark): one that the permissions policy lets read says so.
-constexpr const char* kDelegatedFrame = R"js((function () {
-'use strict';
-const ancestors = location.ancestorOrigins;
-if (window === window.top || !ancestors || location.origin === ancestors[ancestors.length - 1]) return;
-const policy = document.featurePolicy;
-if (policy && !policy.allowsFeature('clipboard-read')) return;
-console.info('%1');
-})();
-)js";
-
-// The program's world (%1: the question's mark). One question at a time per document; the
-// program answers through clipboardAnswered, with the document's id.
-constexpr const char* kAsker = R"js(
-const QUESTION = '%1';
-const documentId = Array.from(crypto.getRandomValues(new Uint32Array(4)),
-  (n) => n.toString(16).padStart(8, '0')).join('');
-let asking = false;
-document.addEventListener(ASK_EVENT, function () {
-  document.dispatchEvent(new CustomEvent(HEARD_EVENT));
-  if (asking) return;
-  asking = true;
-  console.info(QUESTION + ' ' + documentId + ' ' + location.origin);
-});
-window.clipboardAnswered = function (id, allowed) {
-  if (id !== documentId || !asking) return;
-  asking = false;
-  document.dispatchEvent(new CustomEvent(ANSWER_EVENT, { detail: allowed ? 'allow' : 'deny' }));
-};
-})();
-)js";
-
-}  // namespace
-
 ClipboardReads::ClipboardReads(QWebEnginePage* page, Decide decide, DecideNow decide_now)
     : QObject(page),
       page_(page),
@@ -131,14 +34,14 @@ ClipboardReads::ClipboardReads(QWebEnginePage* page, Decide decide, DecideNow de
       decide_now_(std::move(decide_now)),
       question_mark_(random_mark(QStringLiteral("ludora-clipboard-question-"))),
       delegated_mark_(random_mark(QStringLiteral("ludora-clipboard-delegated-"))) {
-  const QString events = QString::fromUtf8(kEvents);
+  using page_scripts::File;
   const auto page_world = QWebEngineScript::MainWorld;
   page->scripts().insert(top_level_document_script(QStringLiteral("ludora-clipboard-wrapper"), page_world,
-                                                   events + QString::fromUtf8(kPageWrapper)));
+                                                   page_script(File::ClipboardReadWrapper)));
   page->scripts().insert(top_level_document_script(QStringLiteral("ludora-clipboard-asker"), kClipboardWorld,
-                                                   events + QString::fromUtf8(kAsker).arg(question_mark_)));
+                                                   page_script(File::ClipboardReadAsker).arg(question_mark_)));
   QWebEngineScript frames = top_level_document_script(QStringLiteral("ludora-clipboard-frames"), kClipboardWorld,
-                                                      QString::fromUtf8(kDelegatedFrame).arg(delegated_mark_));
+                                                      page_script(File::ClipboardDelegatedFrame).arg(delegated_mark_));
   frames.setRunsOnSubFrames(true);
   page->scripts().insert(frames);
   connect(page, &QWebEnginePage::loadingChanged, this, &ClipboardReads::loading_changed);

@@ -12,6 +12,7 @@
 #include "navigation/load_failure.h"
 #include "window_shell/engine_address.h"
 #include "window_shell/failed_load.h"
+#include "window_shell/page_scripts.h"
 
 namespace oru::shell {
 
@@ -20,21 +21,6 @@ namespace {
 // Every error document of this engine has this address, whatever load failed; a script that
 // acts on one first checks that the frame still shows it.
 constexpr const char* kIfErrorDocument = "if (location.href === 'chrome-error://chromewebdata/') ";
-
-// Runs as every top-level document is created, and holds back an error document alone. Should
-// no answer come, the engine's page shows after a second all the same.
-constexpr const char* kHoldErrorDocument = R"js((function (background) {
-'use strict';
-if (location.href !== 'chrome-error://chromewebdata/') return;
-const held = new CSSStyleSheet();
-held.replaceSync('html:not([data-ludora-decided]) { background: ' + background + ' !important; }' +
-  ' html:not([data-ludora-decided]) body { display: none !important; }');
-document.adoptedStyleSheets = document.adoptedStyleSheets.concat([held]);
-setTimeout(function () {
-  if (document.documentElement) document.documentElement.setAttribute('data-ludora-decided', '');
-}, 1000);
-})
-)js";
 
 constexpr const char* kShowErrorDocument = "document.documentElement.setAttribute('data-ludora-decided', '');";
 
@@ -52,7 +38,8 @@ void hold_error_documents(QWebEnginePage* page) {
   // The engine runs no other world's scripts in its error documents.
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setRunsOnSubFrames(false);
-  script.setSourceCode(QString::fromUtf8(kHoldErrorDocument) + "('" + page->backgroundColor().name() + "');");
+  script.setSourceCode(page_script(page_scripts::File::ErrorDocumentHold) + "('" + page->backgroundColor().name() +
+                       "');");
   page->scripts().insert(script);
 }
 

@@ -9,23 +9,20 @@
 
 #include "window_shell/app_state.h"
 #include "window_shell/main_window.h"
+#include "window_shell/page_scripts.h"
 #include "window_shell/window_parts.h"
 
 namespace oru::shell {
 
 namespace {
 
-constexpr const char* kNoticeStyle = R"(
-  QLabel#windowNotice { background: rgba(36, 36, 44, 235); color: #fefefe; border: 1px solid #30303a;
-                        border-radius: 8px; padding: 10px 18px; font-size: 15px; }
-)";
 constexpr int kTopMargin = 16;
 
 class WindowNotice : public QLabel {
  public:
   explicit WindowNotice(ShellWindow* window) : QLabel(window), window_(window) {
     setObjectName("windowNotice");
-    setStyleSheet(kNoticeStyle);
+    setStyleSheet(page_script(page_scripts::File::NoticeStyle));
     setTextFormat(Qt::PlainText);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);

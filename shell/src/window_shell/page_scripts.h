@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWebEngineScript>
 
+#include "page_scripts/embedded.h"
+
 namespace oru::shell {
 
 // The program's own script worlds. The engine gives the bridge's world the channel transport; no
@@ -16,5 +18,7 @@ inline constexpr quint32 kPlayerActsWorld = QWebEngineScript::UserWorld + 4;
 QWebEngineScript top_level_document_script(const QString& name, quint32 world, const QString& source);
 // `prefix` and 128 random bits in hexadecimal: a mark that only the program's own worlds know.
 QString random_mark(const QString& prefix);
+// An embedded page script's or style sheet's text.
+QString page_script(page_scripts::File file);
 
 }  // namespace oru::shell

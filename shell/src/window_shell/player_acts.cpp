@@ -22,20 +22,6 @@ namespace {
 
 namespace behaviour = window_behaviour;
 
-// %1: the reports' mark.
-constexpr const char* kReporter = R"js((function () {
-'use strict';
-const REPORT = '%1';
-const report = function (what) { console.info(REPORT + ' ' + what + ' ' + location.origin); };
-const pressed = function (event) {
-  if (event.isTrusted && event.key !== 'Escape') report('press');
-};
-addEventListener('pointerdown', pressed, true);
-addEventListener('keydown', pressed, true);
-addEventListener('beforeprint', function () { report('print'); }, true);
-})();
-)js";
-
 // A report of print() is taken for a request of the engine's that came this near it.
 constexpr auto kPrintReportAge = std::chrono::seconds(1);
 // How long a pointer lock waits for the document of the player's press to report it.
@@ -68,7 +54,7 @@ PlayerActsWatch::PlayerActsWatch(ShellWindow* window)
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   script.setWorldId(kPlayerActsWorld);
   script.setRunsOnSubFrames(true);
-  script.setSourceCode(QString::fromUtf8(kReporter).arg(report_mark_));
+  script.setSourceCode(page_script(page_scripts::File::PlayerActsReporter).arg(report_mark_));
   window->page()->scripts().insert(script);
   filter_engine_input(window, new PressFilter(this, [this](bool escape) {
     const auto now = behaviour::Clock::now();

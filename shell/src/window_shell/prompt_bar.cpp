@@ -13,24 +13,11 @@
 #include <QToolButton>
 
 #include "window_behaviour/panes.h"
+#include "window_shell/page_scripts.h"
 
 namespace oru::shell {
 
 namespace {
-// The splash page's colours: background, text and accent. The answers keep their colours while
-// they wait to take input, with dimmed words; the focused one has a ring.
-constexpr const char* kBarStyle = R"(
-  QFrame#promptBar { background: #24242c; border-bottom: 1px solid #30303a; }
-  QLabel { color: #fefefe; font-size: 14px; }
-  QLabel#waiting { color: #9ca3af; }
-  QPushButton { color: #fefefe; border: 2px solid transparent; border-radius: 6px; padding: 4px 14px; font-size: 14px; }
-  QPushButton:disabled, QToolButton:disabled { color: #8a8a96; }
-  QPushButton:focus, QToolButton:focus { border-color: #fefefe; }
-  QPushButton#allow { background: #5f4cfe; }
-  QPushButton#block { background: #3a3a44; }
-  QToolButton { color: #9ca3af; border: 2px solid transparent; border-radius: 6px; font-size: 18px; padding: 0 6px; }
-)";
-
 // As browsers hold a new prompt's buttons: long enough that a click or key aimed at the page
 // before the bar showed lands nowhere.
 constexpr int kArmingMs = 500;
@@ -53,7 +40,7 @@ constexpr PromptChoice kChoices[] = {PromptChoice::Allow, PromptChoice::Block, P
 
 PromptBarWidget::PromptBarWidget(QWidget* parent, QWidget* page_area) : QFrame(parent), page_area_(page_area) {
   setObjectName("promptBar");
-  setStyleSheet(kBarStyle);
+  setStyleSheet(page_script(page_scripts::File::PromptBarStyle));
   setFocusPolicy(Qt::NoFocus);
   message_ = new QLabel(this);
   message_->setTextFormat(Qt::PlainText);  // the origin is the page's text, never markup

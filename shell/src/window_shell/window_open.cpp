@@ -18,56 +18,13 @@
 
 namespace oru::shell {
 
-namespace {
-
-constexpr const char* kEvent = R"js((function () {
-'use strict';
-if (window !== window.top) return;
-const OPEN_EVENT = 'ludora-window-open';
-)js";
-
-// The page's world. A target other than a new window's (_self, a frame's name) stays the
-// engine's to carry out.
-constexpr const char* kPageWrapper = R"js(
-const open = window.open;
-const wrapped = {
-  open: function (url, target) {
-    const name = target === undefined ? '' : String(target);
-    if (name !== '' && name.toLowerCase() !== '_blank') return open.apply(this, arguments);
-    document.dispatchEvent(new CustomEvent(OPEN_EVENT, { detail: url === undefined ? '' : String(url) }));
-    return null;
-  }
-}.open;
-Object.defineProperty(window, 'open', { value: wrapped, writable: true, enumerable: true, configurable: true });
-})();
-)js";
-
-// The program's world (%1: the request's mark). The address is resolved as window.open resolves
-// it, against the document's base address; an empty one is about:blank.
-constexpr const char* kRequester = R"js(
-const REQUEST = '%1';
-document.addEventListener(OPEN_EVENT, function (event) {
-  const text = typeof event.detail === 'string' ? event.detail : '';
-  let address;
-  try {
-    address = text === '' ? 'about:blank' : new URL(text, document.baseURI).href;
-  } catch (e) {
-    return;
-  }
-  console.info(REQUEST + ' ' + location.origin + ' ' + address);
-});
-})();
-)js";
-
-}  // namespace
-
 WindowOpens::WindowOpens(QWebEnginePage* page, Open open)
     : QObject(page), open_(std::move(open)), request_mark_(random_mark(QStringLiteral("ludora-window-open-"))) {
-  const QString event = QString::fromUtf8(kEvent);
+  using page_scripts::File;
   page->scripts().insert(top_level_document_script(QStringLiteral("ludora-window-open-wrapper"),
-                                                   QWebEngineScript::MainWorld, event + QString::fromUtf8(kPageWrapper)));
+                                                   QWebEngineScript::MainWorld, page_script(File::WindowOpenWrapper)));
   page->scripts().insert(top_level_document_script(QStringLiteral("ludora-window-open-requester"), kWindowOpenWorld,
-                                                   event + QString::fromUtf8(kRequester).arg(request_mark_)));
+                                                   page_script(File::WindowOpenRequester).arg(request_mark_)));
 }
 
 bool WindowOpens::take_request(const QString& message) {
