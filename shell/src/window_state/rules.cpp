@@ -68,6 +68,12 @@ bool answered_yes(const std::function<std::optional<bool>()>& query) {
   return query().value_or(false);
 }
 
+FormerState state_of(const WindowOps& window) {
+  return {answered_yes(window.is_minimized), answered_yes(window.is_maximized), answered_yes(window.is_fullscreen)};
+}
+
+bool is_normal(FormerState state) { return !state.minimized && !state.maximized && !state.fullscreen; }
+
 std::int32_t wrapping_add(std::int32_t start, std::uint32_t length) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(start) + length);
 }
@@ -259,6 +265,7 @@ void on_window_created(KeeperState& state, const WindowOps& window) {
   // Not shown yet, the window stands where the restore (or its configuration) put it, even
   // when it is to open maximised.
   if (place) state.normal_places.insert_or_assign(window.label(), *place);
+  state.states_seen.insert_or_assign(window.label(), state_of(window));
 }
 
 void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_inner_size) {
@@ -295,12 +302,12 @@ void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_
 }
 
 void on_state_changed(KeeperState& state, const WindowOps& window, FormerState before, PhysicalPosition place) {
+  const std::string key = window.label();
+  const FormerState now = state_of(window);
+  const FormerState seen = std::exchange(state.states_seen[key], now);
   if (!has_any(state.settings.flags, StateMask::Position) || state.applying) return;
   if (!window.position_known) return;
-  if (before.minimized || before.maximized || before.fullscreen) return;
-  if (!answered_yes(window.is_minimized) && !answered_yes(window.is_maximized) && !answered_yes(window.is_fullscreen))
-    return;
-  const std::string key = window.label();
+  if (!is_normal(before) || !is_normal(seen) || is_normal(now)) return;
   const auto found = state.record_map.find(key);
   if (found == state.record_map.end()) return;
   found->second.x = place.x;

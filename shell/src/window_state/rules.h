@@ -63,12 +63,22 @@ struct KeeperSettings {
   StateMask flags = kProgramStateFlags;
 };
 
+// Whether a window is minimised, maximised or full screen: what it was before a change of its
+// state, or what the keeper last saw it as.
+struct FormerState {
+  bool minimized = false;
+  bool maximized = false;
+  bool fullscreen = false;
+};
+
 // The keeper's state, on the UI thread only (the window's events and the exit event come there).
 struct KeeperState {
   RecordMap record_map;
   // Per record key, the last outer position the window had while neither maximised, minimised
   // nor full screen: where a maximised window returns to.
   std::map<std::string, PhysicalPosition, std::less<>> normal_places;
+  // Per record key, the window as the keeper saw it after its last change of state.
+  std::map<std::string, FormerState, std::less<>> states_seen;
   // True while saved state is applied to a window: the moves and resizes that applying causes
   // come back as events, and are not the user's.
   bool applying = false;
@@ -110,17 +120,14 @@ void on_resized(KeeperState& state, const WindowOps& window, PhysicalSize new_in
 void on_moved(KeeperState& state, const WindowOps& window, PhysicalPosition new_outer_position);
 void on_close_requested(KeeperState& state, const WindowOps& window);
 
-// What a window was before a change of its state.
-struct FormerState {
-  bool minimized = false;
-  bool maximized = false;
-  bool fullscreen = false;
-};
 // A window that has just left its normal state (to minimised, maximised or full screen) reports
 // `place`, its outer position at that moment: its last normal place, which the next start
 // returns to. A move reported before can be wrong, measured against the frame of the state
 // before it (leaving maximised, the window manager moves the window before it gives the frame
-// back), and a minimised window's place is not read again at exit.
+// back), and a minimised window's place is not read again at exit. The window left its normal
+// state only when the keeper, too, last saw it normal: on the way from maximised to full screen
+// openbox un-maximises the window for a moment, and Qt reports a change from "normal" while the
+// window stands in the maximised corner or at a place measured against the maximised frame.
 void on_state_changed(KeeperState& state, const WindowOps& window, FormerState before, PhysicalPosition place);
 
 // At exit: refreshes the records of the open windows, then writes every record to

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -343,6 +345,7 @@ TEST_F(Keeper, LeavingTheNormalStateTakesThePlaceTheWindowReportsThen) {
     SCOPED_TRACE(c.name);
     state.record_map = {{"main", kSaved}};
     state.normal_places.clear();
+    state.states_seen.clear();
     state.settings.flags = c.flags;
     window.minimized = c.minimized;
     window.maximized = c.maximized;
@@ -372,6 +375,120 @@ TEST_F(Keeper, AMoveMeasuredAgainstAnOldFrameIsCorrectedWhenTheWindowIsMinimised
   EXPECT_EQ(record().x, 100);
   EXPECT_EQ(record().y, 150);
   EXPECT_FALSE(record().maximized);
+}
+
+// One event as the keeper gets it, with the window as the keeper sees it then (a full-screen
+// window that returns to maximised counts as maximised). The glue reads the place again with
+// each resize and hands it on as a move.
+struct Step {
+  enum class Event { Moved, Resized, StateChanged };
+  Event event;
+  PhysicalPosition place;
+  bool maximized = false;
+  bool fullscreen = false;
+  FormerState before{};  // StateChanged: what Qt says the window was
+};
+
+Step moved(PhysicalPosition place, bool maximized = false, bool fullscreen = false) {
+  return {Step::Event::Moved, place, maximized, fullscreen};
+}
+Step resized(PhysicalPosition place, bool maximized = false, bool fullscreen = false) {
+  return {Step::Event::Resized, place, maximized, fullscreen};
+}
+Step changed(FormerState before, PhysicalPosition place, bool maximized, bool fullscreen = false) {
+  return {Step::Event::StateChanged, place, maximized, fullscreen, before};
+}
+
+constexpr FormerState kWasNormal{};
+constexpr FormerState kWasMaximized{false, true, false};
+constexpr FormerState kWasMaximizedFullScreen{false, true, true};
+
+struct SequenceCase {
+  const char* name;
+  std::vector<Step> steps;
+  // The window at close, and the place the saved record returns it to (prev_x, prev_y for a
+  // maximised one, x, y otherwise).
+  bool maximized;
+  bool fullscreen;
+  PhysicalPosition returns_to;
+};
+
+// Sequences the program got from openbox under load, replayed from a window restored at
+// 140,90 with 1150 x 720 and closed at the end.
+TEST_F(Keeper, TheNormalPlaceSurvivesTheEventSequencesOfFullScreen) {
+  const PhysicalPosition normal{140, 90};
+  // Maximised by the window manager: Qt reports the state first, then the moves to the corner.
+  const std::vector<Step> maximising = {moved(normal), resized(normal), changed(kWasNormal, normal, true),
+                                        resized({141, 91}, true), moved({0, 0}, true)};
+  const auto then = [&](std::vector<Step> more) {
+    std::vector<Step> steps = maximising;
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+  };
+  const std::vector<SequenceCase> cases = {
+      {"normal, F11", {moved(normal), changed(kWasNormal, normal, false, true), resized(normal, false, true),
+        moved({139, 70}, false, true), moved({0, 0}, false, true)}, false, true, normal},
+      {"maximised", maximising, true, false, normal},
+      // F11 on a maximised window: openbox un-maximises it on the way, and Qt reports "normal"
+      // then full screen. Here the window was back at its place in between.
+      {"maximised, F11: the place comes back before full screen",
+       then({changed(kWasMaximized, {0, 0}, true, true), changed(kWasMaximizedFullScreen, {0, 0}, true),
+             resized({-1, -1}, true), moved(normal, true), changed(kWasNormal, normal, true, true),
+             resized({141, 110}, true, true), moved({0, 0}, true, true)}),
+       true, true, normal},
+      {"maximised, F11: full screen from \"normal\" at the corner, then a resize",
+       then({changed(kWasMaximized, {0, 0}, true, true), changed(kWasMaximizedFullScreen, {0, 0}, true),
+             moved({0, 0}, true), changed(kWasNormal, {0, 0}, true), changed(kWasNormal, {0, 0}, true, true),
+             resized({0, 0}, true, true)}),
+       true, true, normal},
+      {"maximised, F11: full screen from \"normal\" at the corner, a resize and a move",
+       then({changed(kWasMaximized, {0, 0}, true, true), changed(kWasMaximizedFullScreen, {0, 0}, true),
+             changed(kWasNormal, {0, 0}, true, true), resized({0, 19}, true, true), moved({0, 0}, true, true)}),
+       true, true, normal},
+      {"maximised, F11: back for a moment at a place measured against the maximised frame, then full screen",
+       then({changed(kWasMaximized, {0, 0}, true, true), changed(kWasMaximizedFullScreen, {0, 0}, true),
+             resized({0, 19}, true), moved({141, 110}, true), changed(kWasNormal, {141, 110}, true, true),
+             resized({141, 110}, true, true), moved({0, 0}, true, true)}),
+       true, true, normal},
+      {"maximised, F11: \"normal\" to maximised at such a place, then full screen once more",
+       then({changed(kWasMaximized, {0, 0}, true, true), changed(kWasMaximizedFullScreen, {0, 0}, true),
+             moved({141, 91}, true), changed(kWasNormal, {141, 91}, true), moved({-1, -1}, true),
+             changed(kWasMaximized, {-1, -1}, true, true), changed(kWasMaximizedFullScreen, {-1, -1}, true, true),
+             resized({0, 19}, true, true), moved({0, 0}, true, true)}),
+       true, true, normal},
+  };
+  for (const SequenceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = KeeperState{};
+    state.record_map = {{"main", {1150, 720, normal.x, normal.y, normal.x, normal.y, false, true, true, false}}};
+    window = FakeWindow{};
+    window.outer = normal;
+    window.inner = {1150, 720};
+    ops = window.ops();
+    on_window_created(state, ops);
+    for (const Step& step : c.steps) {
+      window.outer = step.place;
+      window.maximized = step.maximized;
+      window.fullscreen = step.fullscreen;
+      window.inner = step.maximized || step.fullscreen ? PhysicalSize{1920, 1061} : PhysicalSize{1150, 720};
+      switch (step.event) {
+        case Step::Event::Moved: on_moved(state, ops, step.place); break;
+        case Step::Event::Resized:
+          on_resized(state, ops, window.inner);
+          on_moved(state, ops, step.place);
+          break;
+        case Step::Event::StateChanged: on_state_changed(state, ops, step.before, step.place); break;
+      }
+    }
+    on_close_requested(state, ops);
+    const WindowRecord& saved = record();
+    EXPECT_EQ(saved.maximized, c.maximized);
+    EXPECT_EQ(saved.fullscreen, c.fullscreen);
+    const std::array<std::int32_t, 2> returns_to =
+        saved.maximized ? std::array{saved.prev_x, saved.prev_y} : std::array{saved.x, saved.y};
+    EXPECT_EQ(returns_to, (std::array{c.returns_to.x, c.returns_to.y}));
+    EXPECT_EQ((std::array{saved.width, saved.height}), (std::array<std::uint32_t, 2>{1150, 720}));
+  }
 }
 
 TEST_F(Keeper, StateChangesCausedByApplyAreNotRecorded) {
