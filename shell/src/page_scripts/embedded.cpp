@@ -25,6 +25,7 @@ std::string_view key_of(File file) {
     case File::PlayerActsReporter: return "/player_acts_reporter.js";
     case File::WindowOpenWrapper: return "/window_open_wrapper.js";
     case File::WindowOpenRequester: return "/window_open_requester.js";
+    case File::DownloadStripStyle: return "/download_strip.css";
     case File::NoticeStyle: return "/notice.css";
     case File::PromptBarStyle: return "/prompt_bar.css";
   }

@@ -19,6 +19,7 @@ enum class File {
   PlayerActsReporter,       // player_acts_reporter.js: the player's presses and print()
   WindowOpenWrapper,        // window_open_wrapper.js: window.open hands the address over
   WindowOpenRequester,      // window_open_requester.js: the request to the program
+  DownloadStripStyle,       // download_strip.css
   NoticeStyle,              // notice.css
   PromptBarStyle,           // prompt_bar.css
 };

@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "window_shell/page_scripts.h"
+
 namespace oru::shell {
 
 namespace {
@@ -40,15 +42,7 @@ DownloadStrip::DownloadStrip(downloads::Language language, Actions actions, QWid
   setObjectName("downloads");
   setAccessibleName(q(downloads::strip_name(language)));
   setFocusPolicy(Qt::NoFocus);
-  setStyleSheet(
-      "QFrame#downloads { background: #1e1e26; border-top: 1px solid #34343f; }"
-      "QLabel { color: #e8e8ee; }"
-      "QPushButton { color: #e8e8ee; background: #2d2d3a; border: 1px solid #474757; border-radius: 3px;"
-      " padding: 2px 10px; }"
-      "QPushButton:hover { background: #3a3a4a; }"
-      "QPushButton:focus { border: 2px solid #9289fe; }"
-      "QProgressBar { background: #2d2d3a; border: none; max-height: 4px; }"
-      "QProgressBar::chunk { background: #9289fe; }");
+  setStyleSheet(page_script(page_scripts::File::DownloadStripStyle));
   rows_layout_ = new QVBoxLayout(this);
   rows_layout_->setContentsMargins(10, 4, 6, 4);
   rows_layout_->setSpacing(2);

@@ -30,6 +30,7 @@ constexpr FileCase kFiles[] = {
     {File::PlayerActsReporter, "player_acts_reporter.js"},
     {File::WindowOpenWrapper, "window_open_wrapper.js"},
     {File::WindowOpenRequester, "window_open_requester.js"},
+    {File::DownloadStripStyle, "download_strip.css"},
     {File::NoticeStyle, "notice.css"},
     {File::PromptBarStyle, "prompt_bar.css"},
 };
