@@ -4,11 +4,8 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QFileInfo>
-
-#include "notifications/desktop_text.h"
 
 namespace oru::shell::desktop {
 
@@ -44,21 +41,23 @@ namespace oru::shell {
 
 namespace {
 
-using notifications::Service;
-
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kService = QString::fromLatin1(notifications::kServiceName);
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 constexpr int kCallTimeoutMs = 5000;
 
-// The session's bus, if it has one. Without an address in the environment only the bus of the
-// user's session manager is tried, never one started for us (libdbus would otherwise launch a
-// bus of its own for the display).
+QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
 QDBusConnection session_bus() {
-  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return QDBusConnection::sessionBus();
-  const QString user_bus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
-  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") || !QFileInfo(user_bus).exists())
-    return QDBusConnection(QStringLiteral("none"));
-  return QDBusConnection::connectToBus(QStringLiteral("unix:path=") + user_bus, QStringLiteral("ludora-session"));
+  const notifications::SessionBus chosen = notifications::choose_session_bus(
+      qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString(), qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString(),
+      [](const std::string& path) { return QFileInfo(q(path)).exists(); });
+  switch (chosen.kind) {
+    case notifications::SessionBus::FromEnvironment: return QDBusConnection::sessionBus();
+    case notifications::SessionBus::UserBus:
+      return QDBusConnection::connectToBus(q(chosen.address), QStringLiteral("ludora-session"));
+    case notifications::SessionBus::None: break;
+  }
+  return QDBusConnection(QStringLiteral("none"));
 }
 
 desktop::Image desktop_image(const QImage& image) {
@@ -70,150 +69,120 @@ desktop::Image desktop_image(const QImage& image) {
   return out;
 }
 
-// Errors that say that no service can be reached (none runs, none could be started, the bus is
-// gone, or what owns the name is no notification service), rather than that one call failed.
-bool service_is_missing(const QDBusError& error) {
-  switch (error.type()) {
-    case QDBusError::ServiceUnknown:
-    case QDBusError::Disconnected:
-    case QDBusError::NoServer:
-    case QDBusError::UnknownObject:
-    case QDBusError::UnknownInterface:
-    case QDBusError::UnknownMethod: return true;
-    default:
-      return error.name().startsWith(QStringLiteral("org.freedesktop.DBus.Error.Spawn.")) ||
-             error.name() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
-  }
+QDBusMessage bus_call(const char* method) {
+  return QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method);
+}
+
+QDBusMessage service_call(const char* method) { return QDBusMessage::createMethodCall(kService, kPath, kService, method); }
+
+// A reply whose arguments have the signature the protocol gives; anything else is no answer.
+bool answered(const QDBusMessage& reply, const char* signature) {
+  return reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String(signature);
+}
+
+std::string error_name(const QDBusMessage& reply) {
+  return reply.type() == QDBusMessage::ErrorMessage ? reply.errorName().toStdString() : std::string();
+}
+
+std::optional<std::vector<std::string>> string_list(const QDBusMessage& reply) {
+  if (!answered(reply, "as")) return std::nullopt;
+  std::vector<std::string> out;
+  for (const QString& text : reply.arguments().value(0).toStringList()) out.push_back(text.toStdString());
+  return out;
 }
 
 }  // namespace
 
-NotificationBus::NotificationBus(Identity identity, Report report, QObject* parent)
-    : QObject(parent), identity_(std::move(identity)), report_(std::move(report)), bus_(session_bus()) {
+NotificationBus::NotificationBus(notifications::DesktopService::Identity identity, TellBook tell_book, IconOf icon_of,
+                                 QObject* parent)
+    : QObject(parent),
+      service_(std::move(identity)),
+      tell_book_(std::move(tell_book)),
+      icon_of_(std::move(icon_of)),
+      bus_(session_bus()) {
   qDBusRegisterMetaType<desktop::Image>();
-  if (!bus_.isConnected()) {
-    report_(notifications::ServiceChanged{Service::Missing});
-    return;
+  if (bus_.isConnected()) {
+    bus_.connect(kService, kPath, kService, "NotificationClosed", this, SLOT(closed_on_desktop(uint, uint)));
+    bus_.connect(kService, kPath, kService, "ActionInvoked", this, SLOT(action_invoked(uint, QString)));
+    bus_.connect(kService, kPath, kService, "ActivationToken", this, SLOT(activation_token(uint, QString)));
+    auto* watcher = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& old_owner, const QString& new_owner) {
+              report(notifications::OwnerChanged{!old_owner.isEmpty(), !new_owner.isEmpty()});
+            });
   }
-  bus_.connect(kService, kPath, kService, "NotificationClosed", this, SLOT(closed_on_desktop(uint, uint)));
-  bus_.connect(kService, kPath, kService, "ActionInvoked", this, SLOT(action_invoked(uint, QString)));
-  bus_.connect(kService, kPath, kService, "ActivationToken", this, SLOT(activation_token(uint, QString)));
-  auto* watcher = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
-  connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-          [this](const QString&, const QString& old_owner, const QString& new_owner) {
-            owner_changed(old_owner, new_owner);
-          });
-  // Whether a service runs or can be started, without starting it: a program that merely starts
-  // must not start the desktop's notification daemon.
-  const unsigned asked = owner_changes_;
-  ask_bus("NameHasOwner", [this, asked](const QDBusMessage& owner) {
-    if (asked != owner_changes_) return;
-    if (owner.type() == QDBusMessage::ReplyMessage && owner.arguments().value(0).toBool())
-      report_(notifications::ServiceChanged{Service::Available});
-    else
-      ask_whether_startable();
-  });
+  report(notifications::BusOpened{bus_.isConnected()});
 }
 
-void NotificationBus::owner_changed(const QString& old_owner, const QString& new_owner) {
-  ++owner_changes_;
-  capabilities_known_ = false;  // another service may say otherwise
-  if (!old_owner.isEmpty()) report_(notifications::ServiceGone{});
-  if (!new_owner.isEmpty()) report_(notifications::ServiceChanged{Service::Available});
-  else ask_whether_startable();
+void NotificationBus::report(const notifications::Report& report) {
+  for (const notifications::Call& call : service_.apply(report))
+    std::visit([this](const auto& c) { carry_out(c); }, call);
 }
 
-void NotificationBus::ask_whether_startable() {
-  const unsigned asked = owner_changes_;
-  ask_bus("ListActivatableNames", [this, asked](const QDBusMessage& names) {
-    if (asked != owner_changes_) return;
-    const bool startable =
-        names.type() == QDBusMessage::ReplyMessage && names.arguments().value(0).toStringList().contains(kService);
-    report_(notifications::ServiceChanged{startable ? Service::Available : Service::Missing});
-  });
-}
-
-void NotificationBus::ask_bus(const char* method, std::function<void(const QDBusMessage&)> answered) {
-  QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                     "org.freedesktop.DBus", method);
-  if (QByteArrayView(method) == "NameHasOwner") call << kService;
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [answered](QDBusPendingCallWatcher* w) {
+void NotificationBus::on_answer(const QDBusPendingCall& call,
+                                std::function<notifications::Report(const QDBusMessage&)> answer) {
+  auto* watcher = new QDBusPendingCallWatcher(call, this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, answer](QDBusPendingCallWatcher* w) {
     w->deleteLater();
-    answered(w->reply());
+    report(answer(w->reply()));
   });
 }
 
-void NotificationBus::failed(const QDBusError& error) {
-  // Until its owner changes: a service that could not be started stays so.
-  if (service_is_missing(error)) report_(notifications::ServiceChanged{Service::Missing});
-}
-
-// The service's capabilities, asked once before the first notification (this may start it).
-void NotificationBus::with_capabilities(std::function<void()> work) {
-  if (capabilities_known_) {
-    work();
-    return;
-  }
-  after_capabilities_.push_back(std::move(work));
-  if (after_capabilities_.size() > 1) return;
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, "GetCapabilities");
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-    w->deleteLater();
-    const QDBusPendingReply<QStringList> reply = *w;
-    auto waiting = std::exchange(after_capabilities_, {});
-    if (reply.isError() && service_is_missing(reply.error())) {
-      failed(reply.error());  // which ends what waits
-      return;
-    }
-    // A service that cannot say is sent escaped text: plain text at worst shows the escapes.
-    capabilities_known_ = !reply.isError();
-    body_markup_ = reply.isError() || reply.value().contains(QStringLiteral("body-markup"));
-    for (auto& work : waiting) work();
+void NotificationBus::carry_out(const notifications::AskWhetherOwned& call) {
+  QDBusMessage message = bus_call("NameHasOwner");
+  message << kService;
+  on_answer(bus_.asyncCall(message, kCallTimeoutMs), [asked = call.asked](const QDBusMessage& reply) {
+    return notifications::OwnedAnswer{
+        asked, answered(reply, "b") ? std::optional<bool>(reply.arguments().value(0).toBool()) : std::nullopt};
   });
 }
 
-void NotificationBus::send(notifications::Serial serial, notifications::DesktopId replaces, const Message& message) {
-  with_capabilities([this, serial, replaces, message] {
-    const notifications::DesktopText text =
-        notifications::desktop_text(message.title.toStdString(), message.body.toStdString(), body_markup_);
-    QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), identity_.desktop_entry);
-    if (!message.icon.isNull())
-      hints.insert(QStringLiteral("image-data"), QVariant::fromValue(desktop_image(message.icon)));
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, "Notify");
-    call << identity_.app_name << replaces << identity_.desktop_entry << QString::fromStdString(text.summary)
-         << QString::fromStdString(text.body) << QStringList{QStringLiteral("default"), message.action_label} << hints
-         << -1;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, serial](QDBusPendingCallWatcher* w) {
-      w->deleteLater();
-      const QDBusPendingReply<uint> reply = *w;
-      if (reply.isError()) {
-        report_(notifications::SendingFailed{serial});
-        failed(reply.error());
-      } else {
-        report_(notifications::DesktopAnswered{serial, reply.value()});
-      }
-    });
+void NotificationBus::carry_out(const notifications::AskWhetherStartable& call) {
+  on_answer(bus_.asyncCall(bus_call("ListActivatableNames"), kCallTimeoutMs),
+            [asked = call.asked](const QDBusMessage& reply) {
+              return notifications::StartableAnswer{asked, string_list(reply)};
+            });
+}
+
+void NotificationBus::carry_out(const notifications::AskCapabilities&) {
+  on_answer(bus_.asyncCall(service_call("GetCapabilities"), kCallTimeoutMs), [](const QDBusMessage& reply) {
+    return notifications::CapabilitiesAnswer{string_list(reply), error_name(reply)};
   });
 }
 
-void NotificationBus::close(notifications::DesktopId id) {
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, "CloseNotification");
-  call << id;
-  bus_.asyncCall(call, kCallTimeoutMs);  // nothing to do with the answer
+void NotificationBus::carry_out(const notifications::NotifyCall& call) {
+  QVariantMap hints;
+  hints.insert(QStringLiteral("desktop-entry"), q(call.desktop_entry_hint));
+  if (call.image_data_hint)
+    if (const QImage icon = icon_of_(call.serial); !icon.isNull())
+      hints.insert(QStringLiteral("image-data"), QVariant::fromValue(desktop_image(icon)));
+  QStringList actions;
+  for (const std::string& action : call.actions) actions.push_back(q(action));
+  QDBusMessage message = service_call("Notify");
+  message << q(call.app_name) << call.replaces_id << q(call.app_icon) << q(call.summary) << q(call.body) << actions
+          << hints << call.expire_timeout;
+  on_answer(bus_.asyncCall(message, kCallTimeoutMs), [serial = call.serial](const QDBusMessage& reply) {
+    const bool has_id = answered(reply, "u");
+    return notifications::NotifyAnswer{
+        serial, has_id ? std::optional<notifications::DesktopId>(reply.arguments().value(0).toUInt()) : std::nullopt,
+        error_name(reply)};
+  });
 }
 
-void NotificationBus::closed_on_desktop(uint id, uint) { report_(notifications::DesktopClosed{id}); }
+void NotificationBus::carry_out(const notifications::CloseNotification& call) {
+  QDBusMessage message = service_call("CloseNotification");
+  message << call.id;
+  bus_.asyncCall(message, kCallTimeoutMs);  // nothing to do with the answer
+}
+
+void NotificationBus::closed_on_desktop(uint id, uint) { report(notifications::ClosedSignal{id}); }
 
 void NotificationBus::action_invoked(uint id, const QString& action) {
-  if (action == QStringLiteral("default")) report_(notifications::DesktopClicked{id});
+  report(notifications::ActionSignal{id, action.toStdString()});
 }
 
 void NotificationBus::activation_token(uint id, const QString& token) {
-  report_(notifications::ActivationTokenGiven{id, token.toStdString()});
+  report(notifications::TokenSignal{id, token.toStdString()});
 }
 
 }  // namespace oru::shell

@@ -1,44 +1,35 @@
 #pragma once
-// The desktop's notification service over D-Bus (freedesktop Desktop Notifications):
-// the calls the book asks for, and what the service and the bus report, as the book's events.
-// Every call is asynchronous with a time-out, so a slow or silent service never holds the UI
-// thread.
+// The desktop's notification service over D-Bus: carries out the calls that
+// notifications::DesktopService makes of what the book asks for, and reports to it what the bus
+// and the service answer and send. Every call is asynchronous with a time-out, so a slow or
+// silent service never holds the UI thread.
 #include <QDBusConnection>
 #include <QImage>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <vector>
 
-#include "notifications/book.h"
+#include "notifications/desktop_service.h"
 
-class QDBusError;
 class QDBusMessage;
+class QDBusPendingCall;
 
 namespace oru::shell {
 
 class NotificationBus : public QObject {
   Q_OBJECT
  public:
-  using Report = std::function<void(const notifications::Event&)>;
+  using TellBook = std::function<void(const notifications::Event&)>;
+  // The page's icon of a notification, made ready for the desktop (RGBA8888), or none.
+  using IconOf = std::function<QImage(notifications::Serial)>;
 
-  struct Identity {
-    QString app_name;
-    QString desktop_entry;  // the desktop entry's name, also the notifications' icon
-  };
-  struct Message {
-    QString title;
-    QString body;
-    QImage icon;  // RGBA8888 at its final size, or none
-    QString action_label;
-  };
-
-  // Reports whether a service is there (ServiceChanged) once the bus has said so.
-  NotificationBus(Identity identity, Report report, QObject* parent);
+  // Tells the book whether a service is there (ServiceChanged) once the bus has said so.
+  NotificationBus(notifications::DesktopService::Identity identity, TellBook tell_book, IconOf icon_of,
+                  QObject* parent);
 
   // Its answer comes as DesktopAnswered or SendingFailed.
-  void send(notifications::Serial serial, notifications::DesktopId replaces, const Message& message);
-  void close(notifications::DesktopId id);
+  void send(const notifications::SendRequest& request) { report(request); }
+  void close(notifications::DesktopId id) { report(notifications::CloseRequest{id}); }
 
  private slots:
   void closed_on_desktop(uint id, uint reason);
@@ -46,21 +37,21 @@ class NotificationBus : public QObject {
   void activation_token(uint id, const QString& token);
 
  private:
-  void owner_changed(const QString& old_owner, const QString& new_owner);
-  void ask_whether_startable();
-  void ask_bus(const char* method, std::function<void(const QDBusMessage&)> answered);
-  void with_capabilities(std::function<void()> work);
-  void failed(const QDBusError& error);
+  void report(const notifications::Report& report);
+  void carry_out(const notifications::AskWhetherOwned& call);
+  void carry_out(const notifications::AskWhetherStartable& call);
+  void carry_out(const notifications::AskCapabilities& call);
+  void carry_out(const notifications::NotifyCall& call);
+  void carry_out(const notifications::CloseNotification& call);
+  void carry_out(const notifications::TellBook& call) { tell_book_(call.event); }
+  // Reports the answer to `call` once it comes (or its time-out), as `answer` makes it.
+  void on_answer(const QDBusPendingCall& call,
+                 std::function<notifications::Report(const QDBusMessage&)> answer);
 
-  Identity identity_;
-  Report report_;
+  notifications::DesktopService service_;
+  TellBook tell_book_;
+  IconOf icon_of_;
   QDBusConnection bus_;
-  // Counts the changes of the service's owner: an answer about an owner that has changed since
-  // it was asked for says nothing any more.
-  unsigned owner_changes_ = 0;
-  bool capabilities_known_ = false;
-  bool body_markup_ = true;  // the service reads the body as markup: escape it
-  std::vector<std::function<void()>> after_capabilities_;
 };
 
 }  // namespace oru::shell

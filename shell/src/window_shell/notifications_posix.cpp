@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "notifications/book.h"
+#include "notifications/desktop_service.h"
 #include "window_shell/app_state.h"
 #include "window_shell/platform.h"
 #include "window_shell/notification_bus_posix.h"
@@ -25,12 +26,6 @@ QImage desktop_icon(const QImage& icon) {
   return image.convertToFormat(QImage::Format_RGBA8888);
 }
 
-// The book's tag: the same tag of the same origin replaces (WHATWG Notifications API).
-std::string book_tag(const QWebEngineNotification& page) {
-  if (page.tag().isEmpty()) return {};
-  return (page.origin().toString() + QLatin1Char(' ') + page.tag()).toStdString();
-}
-
 }  // namespace
 
 class DesktopNotifications : public QObject {
@@ -38,8 +33,12 @@ class DesktopNotifications : public QObject {
   DesktopNotifications(const AppHandle& app, QObject* parent) : QObject(parent), app_(app.state) {
     const config::AppConfig& config = app.state->context.config;
     bus_ = new NotificationBus(
-        {QString::fromStdString(config.product_name), QString::fromStdString(config.identifier)},
-        [this](const notifications::Event& event) { report(event); }, this);
+        {config.product_name, config.identifier}, [this](const notifications::Event& event) { report(event); },
+        [this](notifications::Serial serial) {
+          const auto icon = icons_.find(serial);
+          return icon == icons_.end() ? QImage() : icon->second;
+        },
+        this);
   }
 
   notifications::Service service() const { return book_.service(); }
@@ -51,7 +50,9 @@ class DesktopNotifications : public QObject {
     pages_[serial] = page;
     connect(page, &QWebEngineNotification::closed, this, [this, serial] { report(notifications::PageCloses{serial}); });
     const QImage icon = page->icon();
-    report(notifications::PageShows{serial, book_tag(*page), !icon.isNull()});
+    report(notifications::PageShows{
+        serial, notifications::book_tag(page->origin().toString().toStdString(), page->tag().toStdString()),
+        !icon.isNull()});
     if (icon.isNull()) return;
     const AppHandle app = handle_of(app_.lock());
     QPointer<DesktopNotifications> self(this);
@@ -94,12 +95,10 @@ class DesktopNotifications : public QObject {
     const auto state = app_.lock();
     if (!page || !state) return;
     const auto& settings = state->builder.notifications;
-    const auto icon = icons_.find(e.serial);
-    bus_->send(e.serial, e.replaces,
-               {page->title(), page->message(), icon == icons_.end() ? QImage() : icon->second,
-                settings && settings->default_action_label
-                    ? QString::fromStdString(settings->default_action_label(handle_of(state)))
-                    : QString()});
+    bus_->send({e.serial, e.replaces, page->title().toStdString(), page->message().toStdString(),
+                icons_.count(e.serial) > 0,
+                settings && settings->default_action_label ? settings->default_action_label(handle_of(state))
+                                                           : std::string()});
   }
   void carry_out(const notifications::CloseOnDesktop& e) { bus_->close(e.id); }
   void carry_out(const notifications::ShowInPage& e) {
