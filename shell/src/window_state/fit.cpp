@@ -45,4 +45,28 @@ Placement fit_on_work_area(const Placement& wanted, Extent minimum, const FrameM
           {static_cast<std::uint32_t>(new_width), static_cast<std::uint32_t>(new_height)}};
 }
 
+std::optional<Refit> refit_on_work_area(const Placement& wanted, Extent minimum, const FrameMargins& frame,
+                                        const Area& work_area) {
+  const Placement fitted = fit_on_work_area(wanted, minimum, frame, work_area);
+  if (fitted == wanted) return std::nullopt;
+  return Refit{fitted, {std::min(minimum.width, fitted.inner.width), std::min(minimum.height, fitted.inner.height)}};
+}
+
+FrameMargins frame_to_fit(const FrameMargins& reported, double scale_factor) {
+  const std::uint32_t rounding = scale_factor == 1.0 ? 0 : 1;
+  return {reported.left + rounding, reported.top + rounding, reported.right + rounding, reported.bottom + rounding};
+}
+
+FirstPlacementFit::Step FirstPlacementFit::shown(bool placed_by_window_manager, bool frameless) {
+  if (placed_by_window_manager) return {std::nullopt, true};
+  return {FrameMargins{}, frameless};
+}
+
+FirstPlacementFit::Step FirstPlacementFit::frame_check(bool placed_by_window_manager,
+                                                       const std::optional<FrameMargins>& frame) {
+  if (placed_by_window_manager) return {std::nullopt, true};
+  if (frame) return {*frame, true};
+  return {std::nullopt, ++checks_ >= kFrameChecks};
+}
+
 }  // namespace oru::window_state

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -11,6 +12,21 @@ namespace oru::window_state {
 
 void PrintTo(const Placement& p, std::ostream* os) {
   *os << p.inner.width << "x" << p.inner.height << " at " << p.x << "," << p.y;
+}
+void PrintTo(const Refit& r, std::ostream* os) {
+  PrintTo(r.placement, os);
+  *os << ", minimum " << r.minimum.width << "x" << r.minimum.height;
+}
+void PrintTo(const FrameMargins& f, std::ostream* os) {
+  *os << "frame " << f.left << "," << f.top << "," << f.right << "," << f.bottom;
+}
+void PrintTo(const FirstPlacementFit::Step& s, std::ostream* os) {
+  if (s.fit_with) {
+    *os << "fit with ";
+    PrintTo(*s.fit_with, os);
+    *os << ", ";
+  }
+  *os << (s.done ? "done" : "wait");
 }
 
 namespace {
@@ -77,6 +93,77 @@ TEST(FitOnWorkArea, ShrinksWhatDoesNotFitAndPutsTheTitleBarOnTheArea) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(fit_on_work_area(c.wanted, c.minimum, c.frame, c.work_area), c.fitted);
   }
+}
+
+TEST(RefitOnWorkArea, GivesThePlacementAndTheMinimumToCarryOut) {
+  const Area kSecondMonitor{1920, 0, 2560, 1400};
+  const struct {
+    const char* name;
+    Placement wanted;
+    Extent minimum;
+    Area work_area;
+    std::optional<Refit> refit;
+  } cases[] = {
+      {"fits: nothing to do", {320, 180, {1280, 800}}, kMinimum, kWorkArea, std::nullopt},
+      {"partly off-screen but fitting: left to the user", {1500, 600, {1280, 800}}, kMinimum, kWorkArea, std::nullopt},
+      {"larger than the area: shrunk, the minimum kept", {0, 0, {2500, 1600}}, kMinimum, kWorkArea,
+       Refit{{0, 40, {1918, 1014}}, kMinimum}},
+      {"even the minimum does not fit: the minimum comes down to the area", {0, 0, {1400, 900}}, {1400, 900},
+       {0, 0, 1280, 720}, Refit{{0, 0, {1278, 694}}, {1278, 694}}},
+      {"on a second monitor, too tall for it and off its right: shrunk, and moved onto that monitor",
+       {3500, 1000, {1600, 1500}}, kMinimum, kSecondMonitor, Refit{{2878, 0, {1600, 1374}}, kMinimum}},
+      {"a size from the file too large for the second monitor", {1920, 0, {4000, 3000}}, kMinimum, kSecondMonitor,
+       Refit{{1920, 0, {2558, 1374}}, kMinimum}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(refit_on_work_area(c.wanted, c.minimum, kFrame, c.work_area), c.refit);
+  }
+}
+
+TEST(FrameToFit, AddsAPixelASideAtScaleFactorsOtherThanOne) {
+  const struct {
+    double scale;
+    FrameMargins fitted;
+  } cases[] = {{1.0, {1, 22, 1, 4}}, {1.25, {2, 23, 2, 5}}, {1.5, {2, 23, 2, 5}}, {2.0, {2, 23, 2, 5}}};
+  for (const auto& c : cases) EXPECT_EQ(frame_to_fit(kFrame, c.scale), c.fitted) << c.scale;
+}
+
+// A showing or a look for the frame, and what follows: "fit <frame's top>" and "done" or "wait".
+TEST(FirstPlacementFit, FitsWithoutTheFrameThenOnceWithIt) {
+  struct Look {
+    bool by_window_manager;
+    std::optional<FrameMargins> frame;
+    FirstPlacementFit::Step step;
+  };
+  const FirstPlacementFit::Step kWait{std::nullopt, false};
+  const FirstPlacementFit::Step kDone{std::nullopt, true};
+  const struct {
+    const char* name;
+    bool maximised_when_shown;
+    bool frameless;
+    FirstPlacementFit::Step on_show;
+    std::vector<Look> looks;
+  } cases[] = {
+      {"a framed window: without the frame, then with it once it is known", false, false, {FrameMargins{}, false},
+       {{false, std::nullopt, kWait}, {false, std::nullopt, kWait}, {false, kFrame, {kFrame, true}}}},
+      {"a window shown maximised is the window manager's", true, false, kDone, {}},
+      {"a frameless window is fitted once", false, true, {FrameMargins{}, true}, {}},
+      {"maximised before its frame is known: nothing more", false, false, {FrameMargins{}, false},
+       {{false, std::nullopt, kWait}, {true, kFrame, kDone}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FirstPlacementFit fit;
+    EXPECT_EQ(fit.shown(c.maximised_when_shown, c.frameless), c.on_show);
+    for (const Look& look : c.looks) EXPECT_EQ(fit.frame_check(look.by_window_manager, look.frame), look.step);
+  }
+
+  FirstPlacementFit never_framed;
+  (void)never_framed.shown(false, false);
+  for (int i = 1; i < FirstPlacementFit::kFrameChecks; ++i)
+    ASSERT_EQ(never_framed.frame_check(false, std::nullopt), kWait) << "look " << i;
+  EXPECT_EQ(never_framed.frame_check(false, std::nullopt), kDone) << "the window manager never frames it: given up";
 }
 
 }  // namespace
