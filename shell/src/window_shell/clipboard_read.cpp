@@ -7,20 +7,14 @@
 //
 // What a page script can do to the wrapper gains it nothing: whatever it sends is asked for the
 // document's own origin, and a read succeeds only where the setting, which the program alone
-// sets, is on. A frame has neither script, so a frame never makes a bar appear.
-//
-// The setting is the page's, for all its frames. The engine's permissions policy refuses a frame
-// of another origin unless the site delegates reading to it (allow="clipboard-read"); the
-// decision gives such a frame nothing, and the engine cannot be told so for one frame. So a frame
-// of another origin that may read reports itself, and from then until the next top-level load
-// the setting stays off for the whole page: the site's own document cannot read either there.
-#include <QRegularExpression>
+// sets, is on. A frame has neither script, so a frame never makes a bar appear. What follows from
+// each question, answer and load is permissions::ClipboardReading's.
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
-#include "url/origin.h"
+#include "permissions/clipboard_reading.h"
 #include "window_shell/clipboard_read.h"
 #include "window_shell/engine_address.h"
 #include "window_shell/page_scripts.h"
@@ -44,81 +38,59 @@ ClipboardReads::ClipboardReads(QWebEnginePage* page, Decide decide, DecideNow de
                                                       page_script(File::ClipboardDelegatedFrame).arg(delegated_mark_));
   frames.setRunsOnSubFrames(true);
   page->scripts().insert(frames);
-  connect(page, &QWebEnginePage::loadingChanged, this, &ClipboardReads::loading_changed);
-  // A document whose origin the decision grants now (a remembered "Allow") reads without asking,
-  // and permissions.query says so.
-  connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& address) { allow_paste_for(address); });
+  connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+      report(permissions::ClipboardLoadStarted{parse_engine_url(info.url()), granted_now(info.url())});
+    else
+      report(permissions::ClipboardLoadEnded{});
+  });
+  connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& address) {
+    report(permissions::ClipboardAddressShown{parse_engine_url(address), granted_now(address)});
+  });
 }
 
-void ClipboardReads::allow_paste_for(const QUrl& address) {
+bool ClipboardReads::granted_now(const QUrl& address) const {
   const auto parsed = parse_engine_url(address);
-  allow_paste(parsed && decide_now_(*parsed, address) == PermissionState::Granted);
+  return parsed && decide_now_(*parsed, address) == PermissionState::Granted;
 }
 
 bool ClipboardReads::take_question(const QString& message) {
-  if (message == delegated_mark_) {
-    delegated_frame_ = true;
-    allow_paste(false);
-    return true;
+  const permissions::ClipboardMessage read = permissions::read_clipboard_message(
+      message.toStdString(), question_mark_.toStdString(), delegated_mark_.toStdString());
+  switch (read.kind) {
+    case permissions::ClipboardMessage::NotOurs: return false;
+    case permissions::ClipboardMessage::Malformed: break;
+    case permissions::ClipboardMessage::Question: report(read.question); break;
+    case permissions::ClipboardMessage::DelegatedFrame: report(permissions::DelegatedFrameSeen{}); break;
   }
-  if (!message.startsWith(question_mark_ + ' ')) return false;
-  static const QRegularExpression kQuestion(QStringLiteral("^([0-9a-f]{32}) (\\S+)$"));
-  const QRegularExpressionMatch parts = kQuestion.match(QStringView(message).mid(question_mark_.size() + 1));
-  if (!parts.hasMatch()) return true;
-  const QString document = parts.captured(1);
-  const url::ParseResult requester = url::parse(parts.captured(2).toStdString());
-  if (!requester) {
-    // An opaque origin ("null"): nobody the program could ask about.
-    answer({document}, false);
-    return true;
-  }
-  const std::string origin = url::serialize_origin(url::origin(*requester));
-  if (!waiting_[origin].insert(document).second) return true;
-  if (const auto state = decide_(*requester, loading_)) settle(origin, *state);
   return true;
 }
 
 void ClipboardReads::settle(const std::string& origin, PermissionState state) {
-  if (state != PermissionState::Granted) allow_paste(false);
-  const auto found = waiting_.find(origin);
-  if (found == waiting_.end()) return;
-  const std::set<QString> documents = std::move(found->second);
-  waiting_.erase(found);
-  // The asking documents are the committed one, or one of that origin's during a load of the
-  // same origin: the setting stays on until the next top-level load starts.
-  if (state == PermissionState::Granted) allow_paste(true);
-  answer(documents, state == PermissionState::Granted);
+  report(permissions::ClipboardSettled{origin, state == PermissionState::Granted});
 }
 
-void ClipboardReads::loading_changed(const QWebEngineLoadingInfo& info) {
-  if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
-    loading_.reset();
-    return;
-  }
-  loading_ = info.url();
-  delegated_frame_ = false;
-  allow_paste_for(info.url());
-  // The reads of the page that is going away are refused, as a closed bar refuses them.
-  std::set<QString> documents;
-  for (auto& [origin, asking] : waiting_) documents.merge(asking);
-  waiting_.clear();
-  answer(documents, false);
+void ClipboardReads::report(const permissions::ClipboardEvent& event) {
+  for (const permissions::ClipboardEffect& effect : reading_.apply(event))
+    std::visit([this](const auto& e) { carry_out(e); }, effect);
 }
 
-// The engine reads only with both settings on; the second also lets scripts write without the
-// user's act, so both are on only for a document whose read was allowed.
-void ClipboardReads::allow_paste(bool allowed) {
-  allowed = allowed && !delegated_frame_;
-  page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, allowed);
-  page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, allowed);
+// The engine reads only with both settings on.
+void ClipboardReads::carry_out(const permissions::SetPaste& e) {
+  page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, e.allowed);
+  page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, e.allowed);
 }
 
-void ClipboardReads::answer(const std::set<QString>& documents, bool allowed) {
+void ClipboardReads::carry_out(const permissions::AnswerReads& e) {
   // A document that went meanwhile has another id, or no script of ours: the answer is dropped.
-  for (const QString& document : documents)
+  for (const std::string& document : e.documents)
     page_->runJavaScript(QStringLiteral("if (typeof clipboardAnswered === 'function') clipboardAnswered('%1', %2);")
-                             .arg(document, allowed ? QStringLiteral("true") : QStringLiteral("false")),
+                             .arg(QString::fromStdString(document), e.allowed ? QStringLiteral("true") : QStringLiteral("false")),
                          kClipboardWorld);
+}
+
+void ClipboardReads::carry_out(const permissions::DecideRead& e) {
+  if (const auto state = decide_(e.requester, e.top_level)) settle(e.origin, *state);
 }
 
 }  // namespace oru::shell

@@ -66,11 +66,8 @@ ShellPage::ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared
           [this](const QString& title) { handlers_->title_changed(webview_, title.toStdString()); });
   connect(this, &QWebEnginePage::featurePermissionRequested, this, &ShellPage::answer_permission);
   connect(this, &QWebEnginePage::loadingChanged, this, &ShellPage::loading_changed);
-  clipboard_reads_ = new ClipboardReads(this, [this](const url::Url& requester, const std::optional<QUrl>& loading) {
-    // While a top-level load is under way, the document that asks may be about to go: the
-    // program decides over the page that is coming.
-    return decide_permission(PermissionKind::ClipboardRead, requester,
-                             parse_engine_url(loading ? *loading : top_level_address_));
+  clipboard_reads_ = new ClipboardReads(this, [this](const url::Url& requester, const std::optional<url::Url>& top_level) {
+    return decide_permission(PermissionKind::ClipboardRead, requester, top_level);
   }, [this](const url::Url& requester, const QUrl& top_level) {
     return handlers_->permission_now(PermissionKind::ClipboardRead, requester, parse_engine_url(top_level));
   });
