@@ -48,7 +48,8 @@ QString page_interface_script(const std::string& answers) {
          QStringLiteral("(") + QString::fromStdString(answers) + QStringLiteral(");\n");
 }
 
-// The bridge's world: the channel library, then the relay.
+// The bridge's world: the metadata block, the channel library (its QWebChannel is this world's
+// alone), then the relay.
 QString bridge_relay_script() {
   QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   library.open(QIODevice::ReadOnly);
