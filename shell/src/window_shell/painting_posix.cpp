@@ -1,6 +1,10 @@
 // How the window paints: on an X server that no GPU draws for, in software.
 #include <QApplication>
+#include <QFile>
 #include <QQuickWindow>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -39,8 +43,20 @@ window_behaviour::Painting choose_painting(QApplication& app) {
 // After the engine's context: told of Qt's software renderer at its creation, the engine would
 // turn its graphics thread off altogether, and a 2D canvas without it asks the browser for it
 // again at every drawImage (a few hundred round trips a frame on a card game).
-void paint_views(window_behaviour::Painting painting) {
-  if (painting == window_behaviour::Painting::Software) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+void paint_views(window_behaviour::Painting painting, QWebEngineProfile& profile) {
+  if (painting != window_behaviour::Painting::Software) return;
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  // The software canvas draws a sprite of a sheet far slower than a whole image; every frame of
+  // every page gets the script that hands it whole images (a GPU's canvas needs none).
+  QFile source(QStringLiteral(":/ludora/page_scripts/canvas_sub_images.js"));
+  source.open(QIODevice::ReadOnly);
+  QWebEngineScript script;
+  script.setName(QStringLiteral("ludora-canvas-sub-images"));
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(true);
+  script.setSourceCode(QString::fromUtf8(source.readAll()));
+  profile.scripts()->insert(script);
 }
 
 }  // namespace oru::shell

@@ -4,5 +4,5 @@
 
 namespace oru::shell {
 window_behaviour::Painting choose_painting(QApplication&) { return window_behaviour::Painting::EngineDefault; }
-void paint_views(window_behaviour::Painting) {}
+void paint_views(window_behaviour::Painting, QWebEngineProfile&) {}
 }  // namespace oru::shell

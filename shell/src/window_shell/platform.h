@@ -29,9 +29,9 @@ void add_desktop_dialogs_argument(std::vector<char*>& arguments);
 // How the window paints its pages (window_behaviour/painting.h), asked once the application
 // object exists; the engine's switches follow from it.
 window_behaviour::Painting choose_painting(QApplication& app);
-// Carries the choice out for Qt's views: once the engine's context exists (it is made with the
-// first profile and reads Qt's renderer then), before the first view is shown.
-void paint_views(window_behaviour::Painting painting);
+// Carries the choice out for Qt's views and the profile's pages: once the engine's context exists
+// (it is made with the first profile and reads Qt's renderer then), before the first view is shown.
+void paint_views(window_behaviour::Painting painting, QWebEngineProfile& profile);
 
 // The icon every window gets: the installed theme's (Linux) or the program's resource (Windows).
 QIcon default_window_icon(const config::AppConfig& config);

@@ -80,7 +80,7 @@ QWebEngineProfile* shared_profile(const AppHandle& app, const config::WindowEntr
     diagnostics::write_error_line("failed to resolve the app local data directory");
     s.profile = new QWebEngineProfile();
   }
-  paint_views(s.painting);
+  paint_views(s.painting, *s.profile);
   if (first_entry.user_agent) s.profile->setHttpUserAgent(QString::fromStdString(*first_entry.user_agent));
 
   content::ContentPolicy policy;

@@ -1,0 +1,73 @@
+// Painting in software, the engine's 2D canvas draws a sub-rectangle of an image (a sprite of a
+// sheet) through a general filtering loop some four times slower than a whole image: a card
+// table of a few hundred sprites then falls to half the display's rate. An unscaled sprite is
+// therefore copied, pixel for pixel, to a scratch canvas of its size and drawn from there whole:
+// the same pixels filtered the same way, at the current content of its source (nothing is
+// cached but the scratch canvases, so a changed image, canvas or animation frame is drawn as
+// it is now). Anything else goes to the engine's own drawImage unchanged, errors included.
+(() => {
+  const { apply } = Reflect;
+  const { isInteger } = Number;
+  const getter = (type, name) => Object.getOwnPropertyDescriptor(type.prototype, name).get;
+  const context = CanvasRenderingContext2D.prototype;
+  const draw = context.drawImage;
+  const transformOf = context.getTransform;
+  const smoothing = getter(CanvasRenderingContext2D, "imageSmoothingEnabled");
+  const copy = OffscreenCanvasRenderingContext2D.prototype.drawImage;
+  const contextOf = OffscreenCanvas.prototype.getContext;
+  // The size of the source in its own pixels (those of a source rectangle); 0 × 0 for an image
+  // still loading and for the kinds of source left to the engine (video, OffscreenCanvas, …).
+  const sizes = [
+    [HTMLImageElement, getter(HTMLImageElement, "complete"), getter(HTMLImageElement, "naturalWidth"),
+      getter(HTMLImageElement, "naturalHeight")],
+    [ImageBitmap, null, getter(ImageBitmap, "width"), getter(ImageBitmap, "height")],
+    [HTMLCanvasElement, null, getter(HTMLCanvasElement, "width"), getter(HTMLCanvasElement, "height")],
+  ];
+  function sizeOf(image) {
+    for (const [type, ready, width, height] of sizes) {
+      if (!(image instanceof type)) continue;
+      return ready && !apply(ready, image, []) ? [0, 0] : [apply(width, image, []), apply(height, image, [])];
+    }
+    return [0, 0];
+  }
+  // Sprites come in a few sizes: the scratch canvas of each of the last few, the latest last.
+  const MAX_SIDE = 512;
+  const MAX_SCRATCHES = 8;
+  const scratches = new Map();
+  function scratchOf(width, height) {
+    const key = width * 65536 + height;
+    let scratch = scratches.get(key);
+    if (scratch) {
+      scratches.delete(key);
+    } else {
+      if (scratches.size === MAX_SCRATCHES) scratches.delete(scratches.keys().next().value);
+      scratch = apply(contextOf, new OffscreenCanvas(width, height), ["2d"]);
+      scratch.globalCompositeOperation = "copy";
+      scratch.imageSmoothingEnabled = false;
+    }
+    scratches.set(key, scratch);
+    return scratch;
+  }
+  // drawImage(image, sx, sy, sw, sh, dx, dy, dw, dh) of a whole-pixel part of the source, smaller
+  // than it, drawn at its own size with filtering (a fractional position) and no scaling.
+  function unscaledSprite(target, args) {
+    if (args.length !== 9) return false;
+    const [image, sx, sy, sw, sh, , , dw, dh] = args;
+    if (sw !== dw || sh !== dh || !isInteger(sx) || !isInteger(sy) || !isInteger(sw) || !isInteger(sh)) return false;
+    if (sx < 0 || sy < 0 || sw <= 0 || sh <= 0 || sw > MAX_SIDE || sh > MAX_SIDE) return false;
+    if (!apply(smoothing, target, [])) return false;
+    const [width, height] = sizeOf(image);
+    if (sx + sw > width || sy + sh > height || (sw === width && sh === height)) return false;
+    const m = apply(transformOf, target, []);
+    return m.a === 1 && m.b === 0 && m.c === 0 && m.d === 1;
+  }
+  context.drawImage = {
+    drawImage(image, dx, dy) {
+      if (!(this instanceof CanvasRenderingContext2D) || !unscaledSprite(this, arguments)) return apply(draw, this, arguments);
+      const [, sx, sy, sw, sh, x, y] = arguments;
+      const scratch = scratchOf(sw, sh);
+      apply(copy, scratch, [image, sx, sy, sw, sh, 0, 0, sw, sh]);
+      return apply(draw, this, [scratch.canvas, x, y]);
+    },
+  }.drawImage;
+})();
