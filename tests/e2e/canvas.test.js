@@ -97,16 +97,19 @@ window.compare = async () => {
 
 const display = h.suite({ pages: PAGES });
 
-test('sprites from a sheet are drawn as the engine draws whole images, at the current content of their source', async () => {
-  await h.withProgram(display.display, {}, async ({ app }) => {
-    const { page } = await h.openSitePage(display.display, app, 'sprites');
-    // On this display the program paints in software, and the page's canvas has the program's drawImage.
-    assert.equal(await page.evaluate(() => /\[native code\]/.test(CanvasRenderingContext2D.prototype.drawImage.toString())), false);
-    const { differing, most, covered } = await page.evaluate(() => window.compare());
-    assert.ok(covered > 20000, `the scene covers ${covered} pixels`);
-    assert.deepEqual({ differing, most }, { differing: 0, most: 0 });
+for (const scale of [1, 1.5]) {
+  test(`sprites from a sheet are drawn as the engine draws whole images, at the current content of their source (scale ${scale})`, async () => {
+    const env = scale === 1 ? {} : { QT_SCALE_FACTOR: String(scale) };
+    await h.withProgram(display.display, { env }, async ({ app }) => {
+      const { page } = await h.openSitePage(display.display, app, 'sprites');
+      // On this display the program paints in software, and the page's canvas has the program's drawImage.
+      assert.equal(await page.evaluate(() => /\[native code\]/.test(CanvasRenderingContext2D.prototype.drawImage.toString())), false);
+      const { differing, most, covered } = await page.evaluate(() => window.compare());
+      assert.ok(covered > 20000, `the scene covers ${covered} pixels`);
+      assert.deepEqual({ differing, most }, { differing: 0, most: 0 });
+    });
   });
-});
+}
 
 test('the engine\'s own errors and no-ops: a closed bitmap, another object, a loading image under "copy"', async () => {
   await h.withProgram(display.display, {}, async ({ app }) => {

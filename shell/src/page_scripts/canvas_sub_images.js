@@ -1,10 +1,11 @@
 // Painting in software, the engine's 2D canvas draws a sub-rectangle of an image (a sprite of a
-// sheet) through a general filtering loop some four times slower than a whole image: a card
-// table of a few hundred sprites then falls to half the display's rate. An unscaled sprite is
-// therefore copied, pixel for pixel, to a scratch canvas of its size and drawn from there whole:
-// the same pixels filtered the same way, at the current content of its source (nothing is
-// cached but the scratch canvases, so a changed image, canvas or animation frame is drawn as
-// it is now). Anything else goes to the engine's own drawImage unchanged, errors included.
+// sheet) at a fractional position through a general filtering loop some four times slower than
+// a whole image, which it draws at such a position without filtering: a card table of a few
+// hundred sprites then falls to half the display's rate. An unscaled sprite is therefore copied,
+// pixel for pixel, to a scratch canvas of its size and drawn from there whole, as the engine
+// draws a whole image of it, at its source's content of the moment (only the scratch canvases
+// are kept, so a changed image, canvas or animation frame is drawn as it is now). Anything else
+// goes to the engine's own drawImage unchanged, errors included.
 (() => {
   const { apply } = Reflect;
   const { isInteger } = Number;
@@ -49,13 +50,11 @@
     return scratch;
   }
   // drawImage(image, sx, sy, sw, sh, dx, dy, dw, dh) of a whole-pixel part of the source, smaller
-  // than it, drawn at its own size with filtering (a fractional position) and no scaling.
-  function unscaledSprite(target, args) {
-    if (args.length !== 9) return false;
-    const [image, sx, sy, sw, sh, , , dw, dh] = args;
+  // than it, drawn at its own size with filtering and no scaling.
+  function unscaledSprite(target, image, sx, sy, sw, sh, dw, dh) {
     if (sw !== dw || sh !== dh || !isInteger(sx) || !isInteger(sy) || !isInteger(sw) || !isInteger(sh)) return false;
     if (sx < 0 || sy < 0 || sw <= 0 || sh <= 0 || sw > MAX_SIDE || sh > MAX_SIDE) return false;
-    if (!apply(smoothing, target, [])) return false;
+    if (!(target instanceof CanvasRenderingContext2D) || !apply(smoothing, target, [])) return false;
     const [width, height] = sizeOf(image);
     if (sx + sw > width || sy + sh > height || (sw === width && sh === height)) return false;
     const m = apply(transformOf, target, []);
@@ -63,8 +62,9 @@
   }
   context.drawImage = {
     drawImage(image, dx, dy) {
-      if (!(this instanceof CanvasRenderingContext2D) || !unscaledSprite(this, arguments)) return apply(draw, this, arguments);
-      const [, sx, sy, sw, sh, x, y] = arguments;
+      if (arguments.length !== 9) return apply(draw, this, arguments);
+      const [, sx, sy, sw, sh, x, y, dw, dh] = arguments;
+      if (!unscaledSprite(this, image, sx, sy, sw, sh, dw, dh)) return apply(draw, this, arguments);
       const scratch = scratchOf(sw, sh);
       apply(copy, scratch, [image, sx, sy, sw, sh, 0, 0, sw, sh]);
       return apply(draw, this, [scratch.canvas, x, y]);
