@@ -22,6 +22,52 @@ constexpr Place kLocalInSite{LinkClass::Local, true};
 constexpr Place kExternal{LinkClass::External, true};  // another origin's frame in a site page
 constexpr Place kBlocked{LinkClass::Blocked, true};
 
+constexpr K kAskable[] = {K::Notifications, K::Geolocation, K::ClipboardRead};
+constexpr R kAnyRemembered[] = {R::Nothing, R::Allow, R::Block};
+
+// The microphone is the site's own frames' on a site page; pointer lock the site's and the
+// program's own pages', from their gesture.
+TEST(Decide, MicrophoneAndPointerLockByWhoAsksWhere) {
+  const struct {
+    const char* name;
+    Place place;
+    Decision microphone, mouse_lock;
+  } cases[] = {
+      {"the site's frame on a site page", kSiteOnSite, D::Grant, D::Grant},
+      {"the site's frame in a local page", kSiteOffSite, D::Deny, D::Grant},
+      {"a local page", kLocal, D::Deny, D::Grant},
+      {"another origin's frame in a site page", kExternal, D::Deny, D::Deny},
+      {"a blocked address", kBlocked, D::Deny, D::Deny},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decide({K::Microphone, c.place, R::Nothing, true}), c.microphone) << c.name;
+    EXPECT_EQ(decide({K::MouseLock, c.place, R::Nothing, true}), c.mouse_lock) << c.name;
+  }
+}
+
+// Asked of the person: the site's own frames on a site page, or what they answered before.
+TEST(Decide, TheSitePageIsAskedOrGetsItsRememberedAnswer) {
+  const struct {
+    Remembered remembered;
+    Decision decision;
+  } cases[] = {{R::Nothing, D::Ask}, {R::Allow, D::Grant}, {R::Block, D::Deny}};
+  for (K kind : kAskable)
+    for (const auto& c : cases)
+      EXPECT_EQ(decide({kind, kSiteOnSite, c.remembered, true}), c.decision)
+          << static_cast<int>(kind) << " remembered " << static_cast<int>(c.remembered);
+}
+
+// Nobody else sees a bar, and a remembered Allow is the site page's alone.
+TEST(Decide, EveryoneElseIsDeniedTheAskableKindsWhateverWasRemembered) {
+  for (K kind : kAskable)
+    for (Place place : {kSiteOffSite, kLocal, kLocalInSite, kExternal, kBlocked})
+      for (R remembered : kAnyRemembered)
+        for (bool service : {false, true})
+          EXPECT_EQ(decide({kind, place, remembered, service}), D::Deny)
+              << static_cast<int>(kind) << " from " << static_cast<int>(place.requester) << " on site " << place.on_site
+              << " remembered " << static_cast<int>(remembered) << " service " << service;
+}
+
 struct Case {
   const char* name;
   Request request;
@@ -29,52 +75,16 @@ struct Case {
 };
 
 const Case kCases[] = {
-    // The microphone: the site's own frames on a site page only.
-    {"MicrophoneSite", {K::Microphone, kSiteOnSite, R::Nothing, true}, D::Grant},
-    {"MicrophoneSiteFrameOffSite", {K::Microphone, kSiteOffSite, R::Nothing, true}, D::Deny},
-    {"MicrophoneLocal", {K::Microphone, kLocal, R::Nothing, true}, D::Deny},
-    {"MicrophoneExternal", {K::Microphone, kExternal, R::Nothing, true}, D::Deny},
-    {"MicrophoneBlocked", {K::Microphone, kBlocked, R::Nothing, true}, D::Deny},
     // The camera, with the microphone or alone, and screen capture: nobody, whatever is remembered.
     {"CameraSite", {K::Camera, kSiteOnSite, R::Allow, true}, D::Deny},
     {"MicrophoneAndCameraSite", {K::MicrophoneAndCamera, kSiteOnSite, R::Nothing, true}, D::Deny},
     {"ScreenCaptureSite", {K::ScreenCapture, kSiteOnSite, R::Allow, true}, D::Deny},
     {"OtherSite", {K::Other, kSiteOnSite, R::Allow, true}, D::Deny},
-    // Pointer lock: the site's and the program's own pages, from their gesture.
-    {"MouseLockSite", {K::MouseLock, kSiteOnSite, R::Nothing, true}, D::Grant},
-    {"MouseLockSiteFrameOffSite", {K::MouseLock, kSiteOffSite, R::Nothing, true}, D::Grant},
-    {"MouseLockLocal", {K::MouseLock, kLocal, R::Nothing, true}, D::Grant},
-    {"MouseLockExternal", {K::MouseLock, kExternal, R::Nothing, true}, D::Deny},
-    {"MouseLockBlocked", {K::MouseLock, kBlocked, R::Nothing, true}, D::Deny},
-    // Asked of the person: the site's own frames on a site page, or what they answered before.
-    {"NotificationsAsked", {K::Notifications, kSiteOnSite, R::Nothing, true}, D::Ask},
-    {"NotificationsRememberedAllow", {K::Notifications, kSiteOnSite, R::Allow, true}, D::Grant},
-    {"NotificationsRememberedBlock", {K::Notifications, kSiteOnSite, R::Block, true}, D::Deny},
-    {"GeolocationAsked", {K::Geolocation, kSiteOnSite, R::Nothing, true}, D::Ask},
-    {"GeolocationRememberedAllow", {K::Geolocation, kSiteOnSite, R::Allow, true}, D::Grant},
-    {"GeolocationRememberedBlock", {K::Geolocation, kSiteOnSite, R::Block, true}, D::Deny},
-    {"ClipboardAsked", {K::ClipboardRead, kSiteOnSite, R::Nothing, true}, D::Ask},
-    {"ClipboardRememberedAllow", {K::ClipboardRead, kSiteOnSite, R::Allow, true}, D::Grant},
-    {"ClipboardRememberedBlock", {K::ClipboardRead, kSiteOnSite, R::Block, true}, D::Deny},
-    // Nobody else sees a bar, and a remembered Allow is the site page's alone.
-    {"NotificationsSiteFrameOffSite", {K::Notifications, kSiteOffSite, R::Nothing, true}, D::Deny},
-    {"GeolocationSiteFrameOffSiteRemembered", {K::Geolocation, kSiteOffSite, R::Allow, true}, D::Deny},
-    {"ClipboardSiteFrameOffSiteRemembered", {K::ClipboardRead, kSiteOffSite, R::Allow, true}, D::Deny},
-    {"NotificationsLocal", {K::Notifications, kLocal, R::Nothing, true}, D::Deny},
-    {"NotificationsLocalRemembered", {K::Notifications, kLocal, R::Allow, true}, D::Deny},
-    {"GeolocationLocalFrameInSite", {K::Geolocation, kLocalInSite, R::Nothing, true}, D::Deny},
-    {"ClipboardLocal", {K::ClipboardRead, kLocal, R::Allow, true}, D::Deny},
-    {"NotificationsExternal", {K::Notifications, kExternal, R::Nothing, true}, D::Deny},
-    {"NotificationsExternalRemembered", {K::Notifications, kExternal, R::Allow, true}, D::Deny},
-    {"ClipboardExternalRemembered", {K::ClipboardRead, kExternal, R::Allow, true}, D::Deny},
-    {"GeolocationBlocked", {K::Geolocation, kBlocked, R::Nothing, true}, D::Deny},
-    {"ClipboardBlocked", {K::ClipboardRead, kBlocked, R::Nothing, true}, D::Deny},
     // Without the desktop's notification service a granted notification waits (the page's
     // notifications get their error event); asking and blocking are as ever, the other kinds too.
     {"NotificationsAllowWithoutService", {K::Notifications, kSiteOnSite, R::Allow, false}, D::DenyForNow},
     {"NotificationsAskedWithoutService", {K::Notifications, kSiteOnSite, R::Nothing, false}, D::Ask},
     {"NotificationsBlockWithoutService", {K::Notifications, kSiteOnSite, R::Block, false}, D::Deny},
-    {"NotificationsExternalWithoutService", {K::Notifications, kExternal, R::Allow, false}, D::Deny},
     {"GeolocationAllowWithoutService", {K::Geolocation, kSiteOnSite, R::Allow, false}, D::Grant},
     {"ClipboardAllowWithoutService", {K::ClipboardRead, kSiteOnSite, R::Allow, false}, D::Grant},
     {"MicrophoneWithoutService", {K::Microphone, kSiteOnSite, R::Nothing, false}, D::Grant},

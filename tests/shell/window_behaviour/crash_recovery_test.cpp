@@ -42,14 +42,6 @@ TEST_P(RecoverFromRendererEnd, LoadsAgainOnceThenStops) {
 INSTANTIATE_TEST_SUITE_P(Ends, RecoverFromRendererEnd, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace oru::window_behaviour
-
-namespace oru::window_behaviour {
-namespace {
-
-using namespace std::chrono_literals;
-
 constexpr std::string_view kStart = "app://localhost/";
 const std::string kTable = "http://127.0.0.1:8270/table?seat=2#chat";
 const Clock::time_point kT0 = Clock::time_point{} + 1000h;
@@ -70,61 +62,54 @@ struct Sequence {
 const std::string kStoppedTable = navigation::stopped_page_address(kTable);
 const LoadAddress kWarmUp{std::string(kWarmUpAddress)};
 
+// The table's renderer ends and its pause is over: the warm-up document loads, then `then`.
+std::vector<Step> warmed_up_after_an_end(std::vector<Step> then) {
+  std::vector<Step> steps = {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}}, {PauseOver{1}, {kWarmUp}}};
+  steps.insert(steps.end(), then.begin(), then.end());
+  return steps;
+}
+
+// The table loaded again after its renderer's end, with the note that says so; then `then`.
+std::vector<Step> reloaded_after_an_end(std::vector<Step> then) {
+  std::vector<Step> steps = {{LoadFinished{}, {LoadAddress{kTable}}}, {LoadFinished{}, {ShowReloadedNote{}}}};
+  steps.insert(steps.end(), then.begin(), then.end());
+  return warmed_up_after_an_end(std::move(steps));
+}
+
 const Sequence kSequences[] = {
-    {"OneCrashLoadsThePageAgainAfterTheWarmUpAndSaysSo",
-     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
-      {PauseOver{1}, {kWarmUp}},
-      {LoadFinished{}, {LoadAddress{kTable}}},
-      {LoadFinished{}, {ShowReloadedNote{}}}}},
+    {"OneCrashLoadsThePageAgainAfterTheWarmUpAndSaysSo", reloaded_after_an_end({})},
     {"TheDeadDocumentsFailedLoadDuringThePauseStartsNothing",
      {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
       {LoadFinished{false}, {}},
       {PauseOver{1}, {kWarmUp}}}},
     {"ASecondCrashSoonAfterShowsTheStoppedPageWithoutANote",
-     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
-      {PauseOver{1}, {kWarmUp}},
-      {LoadFinished{}, {LoadAddress{kTable}}},
-      {LoadFinished{}, {ShowReloadedNote{}}},
-      {ended_at(5s, kTable), {WaitThenResume{0ms, 2}}},
-      {PauseOver{2}, {kWarmUp}},
-      {LoadFinished{}, {LoadAddress{kStoppedTable}}},
-      {LoadFinished{}, {}}}},
-    {"ACrashLongAfterTheLastLoadsAgain",
-     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
-      {PauseOver{1}, {kWarmUp}},
-      {LoadFinished{}, {LoadAddress{kTable}}},
-      {LoadFinished{}, {ShowReloadedNote{}}},
-      {ended_at(31s, kTable), {WaitThenResume{0ms, 2}}}}},
+     reloaded_after_an_end({{ended_at(5s, kTable), {WaitThenResume{0ms, 2}}},
+                            {PauseOver{2}, {kWarmUp}},
+                            {LoadFinished{}, {LoadAddress{kStoppedTable}}},
+                            {LoadFinished{}, {}}})},
+    {"ACrashLongAfterTheLastLoadsAgain", reloaded_after_an_end({{ended_at(31s, kTable), {WaitThenResume{0ms, 2}}}})},
     {"AnEndDuringTheWarmUpIsAnEndOfThePageNotOfTheLogo",
-     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
-      {PauseOver{1}, {kWarmUp}},
-      {ended_at(1s, std::string(kWarmUpAddress)), {WaitThenResume{0ms, 2}}},
-      {PauseOver{2}, {kWarmUp}},
-      {LoadFinished{}, {LoadAddress{kStoppedTable}}}}},
+     warmed_up_after_an_end({{ended_at(1s, std::string(kWarmUpAddress)), {WaitThenResume{0ms, 2}}},
+                             {PauseOver{2}, {kWarmUp}},
+                             {LoadFinished{}, {LoadAddress{kStoppedTable}}}})},
     {"TheWarmUpShownWhenIdleIsNeverTakenForThePage",
-     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
-      {PauseOver{1}, {kWarmUp}},
-      {LoadFinished{}, {LoadAddress{kTable}}},
-      {LoadFinished{}, {ShowReloadedNote{}}},
-      {ended_at(40s, std::string(kWarmUpAddress)), {WaitThenResume{0ms, 2}}},
-      {PauseOver{2}, {kWarmUp}},
-      {LoadFinished{}, {LoadAddress{kTable}}}}},
+     reloaded_after_an_end({{ended_at(40s, std::string(kWarmUpAddress)), {WaitThenResume{0ms, 2}}},
+                            {PauseOver{2}, {kWarmUp}},
+                            {LoadFinished{}, {LoadAddress{kTable}}}})},
     // Every renderer ends as soon as it starts: the page, the stopped page, then one attempt per
     // pause, never a loop of loads.
     {"EveryRendererEndingWaitsBetweenAttempts",
-     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
-      {PauseOver{1}, {kWarmUp}},
-      {ended_at(10ms, kTable), {WaitThenResume{0ms, 2}}},
-      {LoadFinished{false}, {}},
-      {PauseOver{2}, {kWarmUp}},
-      {ended_at(20ms, kTable), {WaitThenResume{kStoppedPageRetryDelay, 3}}},
-      {LoadFinished{false}, {}},
-      {PauseOver{2}, {}},  // an older attempt's pause
-      {ended_at(30ms, kTable), {WaitThenResume{kStoppedPageRetryDelay, 4}}},
-      {PauseOver{3}, {}},
-      {PauseOver{4}, {kWarmUp}},
-      {LoadFinished{}, {LoadAddress{kStoppedTable}}},
-      {LoadFinished{}, {}}}},
+     warmed_up_after_an_end({{ended_at(10ms, kTable), {WaitThenResume{0ms, 2}}},
+                             {LoadFinished{false}, {}},
+                             {PauseOver{2}, {kWarmUp}},
+                             {ended_at(20ms, kTable), {WaitThenResume{kStoppedPageRetryDelay, 3}}},
+                             {LoadFinished{false}, {}},
+                             {PauseOver{2}, {}},  // an older attempt's pause
+                             {ended_at(30ms, kTable), {WaitThenResume{kStoppedPageRetryDelay, 4}}},
+                             {PauseOver{3}, {}},
+                             {PauseOver{4}, {kWarmUp}},
+                             {LoadFinished{}, {LoadAddress{kStoppedTable}}},
+                             {LoadFinished{}, {}}})},
     {"ARendererThatEndsBeforeItsFirstPageBringsTheStartPage",
      {{ended_at(0s, ""), {WaitThenResume{0ms, 1}}},
       {PauseOver{1}, {kWarmUp}},
@@ -135,10 +120,7 @@ const Sequence kSequences[] = {
       {LoadFinished{}, {LoadAddress{kStoppedTable}}},
       {LoadFinished{}, {}}}},
     {"APageThatFailsToLoadAgainGetsNoNote",
-     {{ended_at(0s, kTable), {WaitThenResume{0ms, 1}}},
-      {PauseOver{1}, {kWarmUp}},
-      {LoadFinished{}, {LoadAddress{kTable}}},
-      {LoadFinished{false}, {}}}},
+     warmed_up_after_an_end({{LoadFinished{}, {LoadAddress{kTable}}}, {LoadFinished{false}, {}}})},
     {"LoadsOfThePlayersOwnStartNothing", {{LoadFinished{}, {}}, {LoadFinished{false}, {}}, {PauseOver{0}, {}}}},
 };
 
