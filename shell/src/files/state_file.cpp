@@ -28,6 +28,11 @@ bool is_temporary_name(std::string_view name, std::string_view file_name) {
   return std::ranges::all_of(name.substr(file_name.size() + 1), is_ascii_letter_or_digit);
 }
 
+Result<std::string> read_state_file_at_start(const std::filesystem::path& file, std::size_t max_bytes) {
+  remove_leftover_temporaries(file.parent_path(), path_text(file.filename()));
+  return read_state_file(file, max_bytes);
+}
+
 void remove_leftover_temporaries(const std::filesystem::path& folder, std::string_view file_name) {
   // No folder yet, or one that cannot be read: nothing of ours to remove.
   std::error_code listing;

@@ -37,6 +37,10 @@ bool is_temporary_name(std::string_view name, std::string_view file_name);
 // ended between staging and committing left behind. Nothing else in the folder is touched.
 void remove_leftover_temporaries(const std::filesystem::path& folder, std::string_view file_name);
 
+// The content of `file` as a start reads it: what a run killed while saving left beside it is
+// removed first (remove_leftover_temporaries), then the file is read as read_state_file reads it.
+Result<std::string> read_state_file_at_start(const std::filesystem::path& file, std::size_t max_bytes);
+
 // A path as UTF-8 text, for messages.
 std::string path_text(const std::filesystem::path& path);
 

@@ -93,11 +93,8 @@ std::optional<AnswerMap> decode_answers(std::string_view text) {
 }
 
 AnswerMap load_answers(const std::filesystem::path& file) {
-  // What a run that was killed while saving left beside the file.
-  files::remove_leftover_temporaries(file.parent_path(), file.filename().string());
-  auto text = files::read_state_file(file, kMaxAnswerFileBytes);
-  if (!text) return {};
-  return decode_answers(*text).value_or(AnswerMap{});
+  const auto text = files::read_state_file_at_start(file, kMaxAnswerFileBytes);
+  return text ? decode_answers(*text).value_or(AnswerMap{}) : AnswerMap{};
 }
 
 }  // namespace oru::permissions

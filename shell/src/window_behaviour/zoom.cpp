@@ -88,10 +88,8 @@ std::optional<ZoomMap> decode_zoom(std::string_view text) {
 }
 
 ZoomMap load_zoom(const std::filesystem::path& file) {
-  files::remove_leftover_temporaries(file.parent_path(), file.filename().string());
-  auto text = files::read_state_file(file, kMaxZoomFileBytes);
-  if (!text) return {};
-  return decode_zoom(*text).value_or(ZoomMap{});
+  const auto text = files::read_state_file_at_start(file, kMaxZoomFileBytes);
+  return text ? decode_zoom(*text).value_or(ZoomMap{}) : ZoomMap{};
 }
 
 }  // namespace oru::window_behaviour
