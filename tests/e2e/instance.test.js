@@ -11,8 +11,6 @@ const h = require('./lib/harness');
 
 const SOCKET_NAME = 'com.oru.desktop-siw';
 const FORWARD_TAG = 1543;
-// After a sign that a request was taken in, how long to watch for a late, wrong effect.
-const SETTLE_MS = 1000;
 
 const display = h.suite();
 
@@ -69,14 +67,30 @@ async function assertComesForward(win) {
 }
 
 // A request in the format the program's later starts write to the socket.
-function requestFrame(directory, args) {
+function requestFrame(directory, args, token = '') {
   const payload = Buffer.from([directory, ...args].join('\0'));
+  const tokenBytes = Buffer.from(token);
   const header = Buffer.alloc(20);
   header.write('oru\x01', 0, 'latin1');
   header.writeBigUInt64LE(BigInt(FORWARD_TAG), 4);
   header.writeUInt32LE(payload.length, 12);
-  header.writeUInt32LE(0, 16);
-  return Buffer.concat([header, payload]);
+  header.writeUInt32LE(tokenBytes.length, 16);
+  return Buffer.concat([header, payload, tokenBytes]);
+}
+
+// Every value the window's _NET_STARTUP_ID takes from now on: a request the program acts on
+// names its start there (its activation token), in the order the requests are acted on.
+async function watchStartupIds(win) {
+  const child = spawn('stdbuf', ['-oL', 'xprop', '-display', D(), '-spy', '-id', win.id, '-notype', '_NET_STARTUP_ID'],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
+  let text = '';
+  child.stdout.on('data', (d) => { text += d; });
+  // xprop prints the current value (or that there is none) before it watches.
+  await h.waitFor(() => text.includes('\n'), { what: 'the watch on _NET_STARTUP_ID' });
+  return {
+    ids: () => [...text.matchAll(/^_NET_STARTUP_ID = "(.*)"$/gm)].map((m) => m[1]),
+    stop() { child.kill(); },
+  };
 }
 
 // Node code run as another process: sends one request, prints "answered" for the
@@ -90,8 +104,8 @@ s.on('error', (e) => { out = e.code === 'EACCES' ? 'no access' : 'closed'; });
 s.on('close', () => console.log(out));
 `;
 
-function sendRequestAs(user, socketPath) {
-  const frame = requestFrame('/', [h.BIN]).toString('base64');
+function sendRequestAs(user, socketPath, token = '') {
+  const frame = requestFrame('/', [h.BIN], token).toString('base64');
   const command = user ? ['setpriv', `--reuid=${user}`, '--regid=nogroup', '--clear-groups', process.execPath] : [process.execPath];
   return new Promise((resolve) => {
     const child = spawn(command[0], [...command.slice(1), '-e', SEND_REQUEST, socketPath, frame], { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -237,9 +251,10 @@ test('another user\'s process cannot bring the window forward', asRootOnly, asyn
   // Where the program keeps its guard, and Qt its runtime folder, for a user whose runtime
   // folder is unusable; removed afterwards if this test made them.
   const madeHere = ['/tmp/com.oru.desktop-65534', '/tmp/runtime-nobody'].filter((f) => !fs.existsSync(f));
-  let cover, other;
+  let cover, other, startupIds;
   try {
     const win = await theWindow(first.child.pid);
+    startupIds = await watchStartupIds(win);
     cover = await startCover();
     const socketPath = path.join(home.dir, 'run', SOCKET_NAME);
 
@@ -250,13 +265,17 @@ test('another user\'s process cannot bring the window forward', asRootOnly, asyn
     // Past the file permissions, the peer's credentials decide: refused without an answer.
     fs.chmodSync(path.join(home.dir, 'run'), 0o711);
     fs.chmodSync(socketPath, 0o666);
-    assert.equal(await sendRequestAs('nobody', socketPath), 'closed');
-    // The refusal came back; a wrongly accepted request would have been posted to the window by now.
-    await h.sleep(SETTLE_MS);
+    const refused = `refused-${process.pid}`;
+    const answered = `answered-${process.pid}`;
+    assert.equal(await sendRequestAs('nobody', socketPath, refused), 'closed');
     assert.equal(h.activeWindow(D()), cover.id);
-    // The same request from the same user is answered and brings the window forward.
-    assert.equal(await sendRequestAs(null, socketPath), 'answered');
+    // The same request from the same user is answered and brings the window forward. Requests
+    // are acted on in the order they came: had the refused one been acted on all the same, the
+    // window would have named its start before this one's.
+    assert.equal(await sendRequestAs(null, socketPath, answered), 'answered');
     await assertComesForward(win);
+    await h.waitFor(() => startupIds.ids().includes(answered), { what: 'the window to name the answered start' });
+    assert.deepEqual(startupIds.ids(), [answered]);
 
     // The program itself, started by another user with this user's runtime folder: it does not
     // use a folder it does not own, so it neither reaches the first instance nor fails, but runs
@@ -275,6 +294,7 @@ test('another user\'s process cannot bring the window forward', asRootOnly, asyn
     assert.equal(first.child.exitCode, null);
     assert.deepEqual(await h.stopApp(other), { code: 0, signal: null });
   } finally {
+    startupIds?.stop();
     cover?.stop();
     if (other) await h.stopApp(other, 'SIGKILL');
     await h.stopApp(first);

@@ -20,13 +20,15 @@ const FLOOD = 1000;
 const flood = (to) => `
 <button id="flood" style="position:fixed;inset:0;width:100%;height:100%">много окон</button>
 <script>
-document.getElementById('flood').onclick = () => {
+// One click floods; the test may click again until one reaches the frame.
+document.getElementById('flood').addEventListener('click', () => {
   const start = performance.now();
   let windows = 0;
   for (let i = 0; i < ${FLOOD}; i++) if (window.open(${JSON.stringify(to)} + i) !== null) windows += 1;
   const report = 'opened ' + windows + ' in ' + Math.round(performance.now() - start) + ' ms';
   if (window === top) document.title = report; else parent.postMessage(report, '*');
-};
+}, { once: true });
+if (window !== top) addEventListener('pointerdown', () => parent.postMessage('pressed', '*'), { once: true });
 </script>`;
 
 const pages = {
@@ -40,7 +42,10 @@ setTimeout(() => {
   '/flood-top': () => html('Поток окон', flood(`${OTHER}flood/`)),
   '/flood-frame': () => html('Поток окон в рамке', `
 <iframe id="frame" src="${OTHER}flood-inner" style="width:600px;height:300px;border:0"></iframe>
-<script>addEventListener('message', (e) => { if (e.origin === ${JSON.stringify(OTHER.slice(0, -1))}) document.title = e.data; });</script>`),
+<script>addEventListener('message', (e) => {
+  if (e.origin !== ${JSON.stringify(OTHER.slice(0, -1))}) return;
+  if (e.data === 'pressed') document.body.dataset.pressed = '1'; else document.title = e.data;
+});</script>`),
   '/flood-inner': () => html('Рамка', flood(`${OTHER}frame-flood/`)),
   // A frame of another origin that opens by itself from a timer, and a marker link.
   '/frame-timer': () => html('Рамка по таймеру', `
@@ -115,10 +120,12 @@ test('a frame of another origin that opens by itself gets nothing, a site addres
 test('a thousand window.open calls in one click of a frame of another origin: the first is the user\'s, every other one is refused at once', () => h.withProgram(display.display, { pages }, async ({ home, app }) => {
   const page = await sitePage(app, 'flood-frame');
   const [win] = await h.windowsShown(display.display);
-  await h.waitFor(() => page.evaluate(`(() => { try { return frames[0].location.href === undefined; } catch (e) { return true; } })()`),
-    { what: 'the frame' });
-  await h.sleep(500); // the frame paints its button
-  await clickAt(page, win.id, '#frame');
+  // A click soon after a frame of another origin appears reaches no document: clicked until a
+  // press reaches the frame (its button floods once).
+  await h.waitFor(async () => {
+    await clickAt(page, win.id, '#frame');
+    return (await page.evaluate('document.body.dataset.pressed')) === '1';
+  }, { what: 'a click to reach the frame', interval: 250 });
   const report = await titled(win.id, 'opened ');
   // Refused in the renderer: null, without a window made and thrown away for each.
   assert.match(report, /^opened 1 in \d+ ms$/);

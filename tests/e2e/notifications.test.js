@@ -15,8 +15,6 @@ const prompt = require('./lib/prompt_bar');
 const SITE = h.SITE_URL;
 const SITE_ORIGIN = SITE.replace(/\/$/, '');
 const OTHER = `http://127.0.0.1:${h.OTHER_PORT}/`;
-// After a sign that a request was answered, how long to watch for a bar that should not come.
-const SETTLE_MS = 1000;
 
 const SITE_SCRIPT = `
 window.events = [];
@@ -93,12 +91,15 @@ async function waitForBar(win) {
   return prompt.armedBar(D(), win);
 }
 
-async function noBarFor(win, ms) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    assert.equal(await barOnScreen(win), null, 'no permission bar');
-    await h.sleep(100);
-  }
+// The program puts a bar up as it decides over a request, before the page hears its answer: once
+// `page` (a page or a frame) has painted two frames after that, the window shows any bar there is.
+async function paintedTwice(page) {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+async function noBar(page, win) {
+  await paintedTwice(page);
+  assert.equal(await barOnScreen(win), null, 'no permission bar');
 }
 
 // A real click (XTEST) at a point of the window, without activating it first.
@@ -114,7 +115,7 @@ async function answeredAgainAfterRestart(c, answer) {
   assert.equal(await c.run.page.evaluate(() => Notification.permission), answer);
   await ask(c.run.page, 'notifications');
   assert.equal(await answerOf(c.run.page), answer);
-  await noBarFor(c.run.win, SETTLE_MS);
+  await noBar(c.run.page, c.run.win);
 }
 
 // Runs `body` with a home (`granted`: the site's notifications were allowed before), its bus
@@ -224,8 +225,15 @@ test('"Block" is remembered; closing the bar or leaving the page answers "not no
     await ask(c.run.page, 'notifications');
     await waitForBar(c.run.win);
     // A move within the document (history.pushState, a fragment) is no new page: the bar stays.
-    await c.run.page.evaluate(() => { history.pushState({}, '', '/table/7'); location.hash = 'chat'; });
-    await h.sleep(SETTLE_MS);
+    // The title set after the moves reaches the window after the program has seen them.
+    const moved = `Стол 7 ${process.pid}`;
+    await c.run.page.evaluate((title) => {
+      history.pushState({}, '', '/table/7');
+      location.hash = 'chat';
+      document.title = title;
+    }, moved);
+    await h.waitFor(() => h.windowsTitled(D(), moved).length === 1, { what: 'the window titled after the moves' });
+    await paintedTwice(c.run.page);
     assert.ok(await barOnScreen(c.run.win), 'the bar stays within the document');
     await c.run.page.evaluate((to) => { location.href = to; }, `${SITE}second`);
     await h.waitFor(async () => !(await barOnScreen(c.run.win)), { what: 'the bar to go with the page' });
@@ -258,7 +266,7 @@ test('geolocation goes through the same bar; a local page and another origin nev
     await frame.waitForFunction(() => typeof window.ask === 'function');
     assert.equal(await frame.evaluate(() => window.ask('geolocation')), 'error 1');
     assert.equal(await frame.evaluate(() => window.ask('notifications')), 'denied');
-    await noBarFor(c.run.win, SETTLE_MS);
+    await noBar(c.run.page, c.run.win);
     await h.stopApp(c.run.app);
 
     // The local splash page (the site is down) is denied without a bar.
@@ -274,7 +282,7 @@ test('geolocation goes through the same bar; a local page and another origin nev
         () => resolve('position'), (e) => resolve('error ' + e.code)))), 'error 1');
       await focusPage(splash, win);
       assert.equal(await splash.evaluate(() => navigator.clipboard.readText().then(() => 'read', (e) => e.name)), 'NotAllowedError');
-      await noBarFor(win, SETTLE_MS);
+      await noBar(splash, win);
     } finally {
       display.site = await h.startSite(pages);
     }
@@ -310,7 +318,7 @@ async function readsAtOnce(page, win, answer) {
   await focusPage(page, win);
   await startReads(page);
   assert.deepEqual(await readsOf(page), [answer]);
-  await noBarFor(win, SETTLE_MS);
+  await noBar(page, win);
 }
 
 // A frame of the site's page, once its script has run, with the keyboard focus.
@@ -343,7 +351,7 @@ test('reading the clipboard asks: a burst makes one bar, "Allow" gives the text,
     assert.ok(reads.every((r) => r === 'text:Стол 7: приглашение'), reads.find((r) => r !== 'text:Стол 7: приглашение'));
     await h.waitFor(async () => !(await barOnScreen(c.run.win)), { what: 'the bar to go' });
     // One question for the whole burst: no second bar follows.
-    await noBarFor(c.run.win, SETTLE_MS);
+    await noBar(c.run.page, c.run.win);
     await rememberedInFile(home, { 'clipboard-read': 'allow' });
 
     // The document reads on without asking, whatever the clipboard holds now.
@@ -356,7 +364,7 @@ test('reading the clipboard asks: a burst makes one bar, "Allow" gives the text,
     await second.waitForFunction(() => typeof window.read === 'function');
     await focusPage(second, c.run.win);
     assert.equal(await second.evaluate(() => window.readItems()), 'text:Ход: дама пик');
-    await noBarFor(c.run.win, SETTLE_MS);
+    await noBar(second, c.run.win);
 
     await h.stopApp(c.run.app);
     c.run = await start(home, bus);
@@ -366,7 +374,7 @@ test('reading the clipboard asks: a burst makes one bar, "Allow" gives the text,
     // (the engine's permissions policy).
     const frame = await focusedFrame(c.run.page, `${OTHER}frame`);
     assert.equal(await frame.evaluate(() => window.read()), 'NotAllowedError');
-    await noBarFor(c.run.win, SETTLE_MS);
+    await noBar(c.run.page, c.run.win);
 
     // A frame of another origin that the site hands its reading on to gets nothing from the
     // "Allow" of the site's origin, and makes no bar appear, nor does what it sends that looks like
@@ -380,11 +388,11 @@ test('reading the clipboard asks: a burst makes one bar, "Allow" gives the text,
       document.dispatchEvent(new CustomEvent('ludora-clipboard-ask'));
       console.info(`ludora-clipboard-question-${'0'.repeat(32)} ${'0'.repeat(32)} ${location.origin}`);
     });
-    await noBarFor(c.run.win, SETTLE_MS);
+    await noBar(delegated, c.run.win);
     await delegating.evaluate(() => document.activeElement.blur());
     await focusPage(delegating, c.run.win);
     assert.equal(await delegating.evaluate(() => window.read()), 'NotAllowedError');
-    await noBarFor(c.run.win, SETTLE_MS);
+    await noBar(delegating, c.run.win);
     assert.deepEqual(h.programLines(c.run.app.stderr), []);
   });
 });
@@ -553,7 +561,7 @@ test('with no notification service the page gets the error event and nothing is 
         await pageEvent(run.page, 'error:Ваш ход 2');
         await ask(run.page, 'notifications');
         assert.equal(await answerOf(run.page), 'denied');
-        await noBarFor(run.win, SETTLE_MS);
+        await noBar(run.page, run.win);
         await h.stopApp(run.app);
         assert.deepEqual(h.programLines(run.app.stderr), []);
         // The remembered "Allow" survives the runs without a service.
@@ -593,7 +601,7 @@ test('the notification service going away: its notifications close, later ones g
       await pageEvent(c.run.page, 'error:Ход 3');
       await ask(c.run.page, 'notifications');
       assert.equal(await answerOf(c.run.page), 'denied', way);
-      await noBarFor(c.run.win, SETTLE_MS);
+      await noBar(c.run.page, c.run.win);
 
       c.service = await startNotificationService(c.bus);
       await h.waitFor(async () => await c.run.page.evaluate(() => Notification.permission) === 'granted',

@@ -321,8 +321,11 @@ describe('what the offline page leaves alone, and what cannot steer it', () => {
     cdp.on('Page.frameNavigated', ({ frame }) => { if (!frame.parentId) committed.push(frame.url); });
     await run.page.click('#bad-gateway-empty');
     await h.waitFor(() => committed.length > 0, { what: 'the answer to the empty 502' });
-    // The offline page would follow the error page at once; give it the time it would take.
-    await h.sleep(1500);
+    // The program's decision ends in the error document: it is shown (and marked decided), or it
+    // replaces itself with the offline page, which commits next.
+    await h.waitFor(async () => committed.length > 1 || await run.page.evaluate(() => location.href ===
+      'chrome-error://chromewebdata/' && document.documentElement.hasAttribute('data-ludora-decided')).catch(() => false),
+    { what: 'the program\'s decision over the error document' });
     await cdp.detach();
     assert.deepEqual(committed, ['chrome-error://chromewebdata/']);
     // And the engine's page is shown, not held back.

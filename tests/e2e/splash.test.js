@@ -35,6 +35,7 @@ function installRawChannel() {
     const transport = qt.webChannelTransport;
     const waiting = new Map();
     const signals = [];
+    const listeners = new Set();
     const previous = transport.onmessage;
     transport.onmessage = (message) => {
       const data = typeof message.data === 'string' ? JSON.parse(message.data) : message.data;
@@ -43,7 +44,10 @@ function installRawChannel() {
         waiting.delete(data.id);
         return;
       }
-      if (data.type === 1) signals.push(data);
+      if (data.type === 1) {
+        signals.push(data);
+        for (const heard of [...listeners]) heard(data);
+      }
       if (previous) previous(message);
     };
     let nextId = 1000000;
@@ -66,12 +70,15 @@ function installRawChannel() {
       attach: (mark) => request({ type: 6, object: 'shell', method: method('attach'), args: [mark] }),
       // Invokes the bridge's invoke slot under `mark` and waits for its answer signal.
       async invoke(mark, callId, name, args = '{}') {
+        const isAnswer = (x) => x.signal === answered && x.args[0] === mark && x.args[1] === callId;
+        const answer = new Promise((resolve, reject) => {
+          const heard = (x) => { if (isAnswer(x)) { listeners.delete(heard); resolve(x); } };
+          listeners.add(heard);
+          setTimeout(() => { listeners.delete(heard); reject(new Error(`no answer to ${name} in 15 s`)); }, 15000);
+        });
         await request({ type: 6, object: 'shell', method: method('invoke'), args: [mark, callId, name, args] });
-        for (;;) {
-          const s = signals.find((x) => x.signal === answered && x.args[0] === mark && x.args[1] === callId);
-          if (s) return { ok: s.args[2], payload: s.args[3] };
-          await new Promise((r) => setTimeout(r, 20));
-        }
+        const s = await answer;
+        return { ok: s.args[2], payload: s.args[3] };
       },
       method,
     };
@@ -454,8 +461,13 @@ describe('English preferred language; the site comes up', () => {
     await h.waitFor(() => h.renderers(app).length === 1, { what: "the site page's renderer alone" });
     assert.equal(await page.evaluate(() => history.length), 1);
     await page.evaluate(() => { window.__sameDocument = true; history.back(); });
-    // history.back() with no earlier entry does nothing; give a navigation time to show.
-    await h.sleep(1000);
+    // history.back() with no earlier entry does nothing: the browser's history still holds the
+    // site's entry alone, and the document paints on.
+    const cdp = await page.target().createCDPSession();
+    const { currentIndex, entries } = await cdp.send('Page.getNavigationHistory');
+    await cdp.detach();
+    assert.deepEqual({ currentIndex, urls: entries.map((e) => e.url) }, { currentIndex: 0, urls: [h.SITE_URL] });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     assert.equal(page.url(), h.SITE_URL);
     assert.equal(await page.evaluate(() => window.__sameDocument), true);
   });

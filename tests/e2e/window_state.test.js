@@ -245,8 +245,18 @@ test('a saved size larger than the screen opens a window on the screen that stay
       run = await onSplash(await start());
       const win = await windowWhere(run.id, (w) => isPlain(w) && insideScreen(w), 'a window inside the screen');
       await programSees(run, win);
-      // A window of the saved size took the software renderer down about 4 s after the start.
-      await run.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 6000)));
+      // A window of the saved size took the software renderer down about 4 s after the start: the
+      // page paints on until the countdown has run down and its next attempt has begun (with no
+      // site, the status line goes connecting → offline → connecting, or the other way round).
+      await run.page.evaluate(() => new Promise((resolve, reject) => {
+        const status = document.getElementById('status');
+        const shown = [status.textContent];
+        new MutationObserver(() => {
+          if (status.textContent !== shown[shown.length - 1]) shown.push(status.textContent);
+          if (shown.length >= 3) resolve();
+        }).observe(status, { childList: true, characterData: true, subtree: true });
+        setTimeout(() => reject(new Error(`no next attempt in 20 s: ${shown.join(' → ')}`)), 20000);
+      }));
       await closeWindow(run);
       const saved = savedRecord(home);
       assert.deepEqual([saved.x, saved.y, saved.width, saved.height], [win.outerX, win.outerY, win.width, win.height]);
