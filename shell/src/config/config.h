@@ -15,6 +15,9 @@ namespace oru::config {
 
 // File name of the configuration document, as messages name it.
 inline constexpr std::string_view kConfigDocumentName = "ludora.conf.json";
+// The label of the entry that the program's one window is made from; the window-state file keys
+// the window's record by it.
+inline constexpr std::string_view kMainWindowLabel = "main";
 
 struct SemanticVersion {
   std::uint64_t major = 0, minor = 0, patch = 0;

@@ -25,9 +25,7 @@ void open_folder(const shell::AppHandle& app, SystemOpeners& openers, const std:
 
 void open_in_main_window(const shell::AppHandle& app, const url::Url& address) {
   // Out of the engine's signal, which asked about another navigation.
-  shell::post_to_ui(app, [app, text = url::href(address)] {
-    if (auto main = shell::main_window(app)) shell::load_address(*main, text);
-  });
+  shell::post_to_ui(app, [app, text = url::href(address)] { shell::load_address(app, text); });
 }
 
 shell::Extension browser_opener_extension(std::shared_ptr<SystemOpeners> openers) {

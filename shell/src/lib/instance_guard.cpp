@@ -48,12 +48,11 @@ shell::Extension guard_extension(LaterStartCallback on_later_start) {
 
 void bring_main_window_forward(const shell::AppHandle& app, const std::vector<std::string>&, const std::string&,
                                const std::string& activation_token) {
-  const auto main = shell::main_window(app);
-  if (!main) return;
-  // Each step is tried even when the one before it failed.
-  shell::unminimize(*main);
-  shell::show(*main);
-  shell::set_focus(*main, activation_token);
+  // Each step is tried even when the one before it failed; before the window exists and once it
+  // is closed, none does anything.
+  shell::unminimize(app);
+  shell::show(app);
+  shell::set_focus(app, activation_token);
 }
 
 }  // namespace oru::instance_guard

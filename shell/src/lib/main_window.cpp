@@ -8,7 +8,7 @@
 namespace oru {
 
 Status setup_main_window(const shell::AppHandle& app, const url::Url& site, const MainWindowParts& parts) {
-  const config::WindowEntry* entry = config::find_window_entry(shell::app_config(app), "main");
+  const config::WindowEntry* entry = config::find_window_entry(shell::app_config(app), config::kMainWindowLabel);
   if (!entry) fatal_stop("в " + std::string(config::kConfigDocumentName) + " нет окна main");
 
   auto made = shell::window_builder(app, *entry);
@@ -30,18 +30,17 @@ Status setup_main_window(const shell::AppHandle& app, const url::Url& site, cons
   builder.handlers.open_folder = [app, openers = parts.openers](const std::string& folder) {
     navigation::open_folder(app, *openers, folder);
   };
-  builder.handlers.title_changed = apply_page_title;
+  builder.handlers.title_changed = [app](const std::string& title) { apply_page_title(app, title); };
   builder.handlers.permission = permissions::permission_handler(app, parts.prompts);
   builder.handlers.permission_now = permissions::permission_now_handler(app, parts.prompts);
   builder.handlers.site_permissions = permissions::site_permissions_handler(app, parts.prompts);
 
-  auto created = shell::create_window(app, std::move(builder));
-  if (!created) return error(created.error());
-  return success();
+  return shell::create_window(app, std::move(builder));
 }
 
-void apply_page_title(const shell::WebViewRef& webview, const std::string& title) {
-  if (auto window = shell::window_of(webview)) shell::set_title(*window, title);
+void apply_page_title(const shell::AppHandle& app, const std::string& title) {
+  // A window that is gone keeps no title: nothing to report.
+  shell::set_title(app, title);
 }
 
 }  // namespace oru

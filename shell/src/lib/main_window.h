@@ -18,6 +18,7 @@ struct MainWindowParts {
 
 Status setup_main_window(const shell::AppHandle& app, const url::Url& site, const MainWindowParts& parts);
 
-void apply_page_title(const shell::WebViewRef& webview, const std::string& title);
+// The window's title becomes the page's, unchanged.
+void apply_page_title(const shell::AppHandle& app, const std::string& title);
 
 }  // namespace oru

@@ -13,7 +13,6 @@ struct Prompts {
   AnswerMap answers;
   std::shared_ptr<files::NewestWriter> writer;  // none when the data folder cannot be named
   PromptQueue queue;
-  shell::WebViewRef webview;  // the main window's: told the remembered answers, its bar asks
 };
 
 namespace {
@@ -39,8 +38,9 @@ shell::PermissionState state_now(const shell::AppHandle& app, const Prompts& pro
   return state_for(decide(request)).value_or(shell::PermissionState::DeniedThisTime);
 }
 
-void tell_engine(const shell::WebViewRef& webview, const AnswerKey& key, shell::PermissionState state) {
-  shell::set_permission_state(webview, key.origin.address(), key.kind, state);
+// Told to the window's engine; before the window exists and once it is closed, nobody is told.
+void tell_engine(const shell::AppHandle& app, const AnswerKey& key, shell::PermissionState state) {
+  shell::set_permission_state(app, key.origin.address(), key.kind, state);
 }
 
 void write_answers(const shell::AppHandle& app, Prompts& prompts) {
@@ -65,34 +65,32 @@ Decision decision_for(const shell::AppHandle& app, const Prompts& prompts, Permi
 
 void answered(const shell::AppHandle& app, const std::shared_ptr<Prompts>& prompts, const AnswerKey& key,
               shell::PromptChoice choice) {
-  const shell::WebViewRef webview = prompts->webview;
   switch (choice) {
     case shell::PromptChoice::Allow:
     case shell::PromptChoice::Block:
       prompts->answers.insert_or_assign(key, choice == shell::PromptChoice::Allow ? Answer::Allow : Answer::Block);
       write_answers(app, *prompts);
-      tell_engine(webview, key, state_now(app, *prompts, key));
+      tell_engine(app, key, state_now(app, *prompts, key));
       break;
     case shell::PromptChoice::NotNow:
-      tell_engine(webview, key, shell::PermissionState::DeniedThisTime);
+      tell_engine(app, key, shell::PermissionState::DeniedThisTime);
       break;
     case shell::PromptChoice::PageGone:
       // Every question waiting belongs to the page that went away.
       for (const AnswerKey& waiting : prompts->queue.take_all())
-        tell_engine(webview, waiting, shell::PermissionState::DeniedThisTime);
+        tell_engine(app, waiting, shell::PermissionState::DeniedThisTime);
       return;
   }
   if (prompts->queue.answered()) show_front(app, prompts);
 }
 
 void show_front(const shell::AppHandle& app, const std::shared_ptr<Prompts>& prompts) {
-  const auto window = shell::window_of(prompts->webview);
-  if (!window) return;
+  if (!shell::window_is_open(app)) return;
   const std::optional<PromptQueue::Front> front = prompts->queue.show();
   if (!front) return;
   const Language language = language_of(app);
   const BarTexts texts = bar_texts(language, front->key.kind, front->key.origin.address());
-  shell::show_prompt_bar(*window,
+  shell::show_prompt_bar(app,
                          {texts.message, texts.allow, texts.block, texts.not_now,
                           front->waiting ? waiting_text(language, front->waiting) : std::string(), front->unchanged},
                          [app, prompts, key = front->key](shell::PromptChoice choice) { answered(app, prompts, key, choice); });
@@ -101,7 +99,7 @@ void show_front(const shell::AppHandle& app, const std::shared_ptr<Prompts>& pro
 }  // namespace
 
 std::shared_ptr<Prompts> make_prompts(url::Url site) {
-  return std::make_shared<Prompts>(Prompts{std::move(site), {}, {}, {}, {}});
+  return std::make_shared<Prompts>(Prompts{std::move(site), {}, {}, {}});
 }
 
 shell::Extension prompts_extension(std::shared_ptr<Prompts> prompts) {
@@ -115,10 +113,8 @@ shell::Extension prompts_extension(std::shared_ptr<Prompts> prompts) {
     }
     return shell::success();
   };
-  ext.window_created = [prompts](const shell::AppHandle& app, const shell::WindowRef& window) {
-    prompts->webview = shell::webview_in(window);
-    for (const auto& entry : prompts->answers)
-      tell_engine(prompts->webview, entry.first, state_now(app, *prompts, entry.first));
+  ext.window_created = [prompts](const shell::AppHandle& app) {
+    for (const auto& entry : prompts->answers) tell_engine(app, entry.first, state_now(app, *prompts, entry.first));
   };
   ext.exit = [prompts](const shell::AppHandle&) {
     // A write that fails at exit leaves the file of the last write that succeeded.
@@ -129,7 +125,7 @@ shell::Extension prompts_extension(std::shared_ptr<Prompts> prompts) {
 
 decltype(shell::WebViewHandlers::permission) permission_handler(shell::AppHandle app,
                                                                 std::shared_ptr<Prompts> prompts) {
-  return [app, prompts](const shell::WebViewRef& webview, PermissionKind kind, const std::optional<url::Url>& requester,
+  return [app, prompts](PermissionKind kind, const std::optional<url::Url>& requester,
                         const std::optional<url::Url>& top_level) -> std::optional<shell::PermissionState> {
     const std::optional<Origin> origin = requester ? Origin::of(*requester) : std::nullopt;
     const Decision decision = decision_for(app, *prompts, kind, requester, origin, top_level);
@@ -138,7 +134,6 @@ decltype(shell::WebViewHandlers::permission) permission_handler(shell::AppHandle
     if (!origin) return shell::PermissionState::DeniedThisTime;
     switch (prompts->queue.add({*origin, kind})) {
       case PromptQueue::Added::ShowNow:
-        prompts->webview = webview;
         show_front(app, prompts);
         return std::nullopt;
       case PromptQueue::Added::Waiting:
@@ -174,7 +169,7 @@ decltype(shell::WebViewHandlers::site_permissions) site_permissions_handler(shel
                                 if (!prompts->answers.erase(key)) return;
                                 write_answers(app, *prompts);
                                 // Forgotten: the page sees "default" again and its next request asks.
-                                tell_engine(prompts->webview, key, shell::PermissionState::DeniedThisTime);
+                                tell_engine(app, key, shell::PermissionState::DeniedThisTime);
                               }});
     }
     return menu;
@@ -188,7 +183,7 @@ shell::NotificationSettings notification_settings(
           std::move(bring_forward), [prompts](const shell::AppHandle& app) {
             for (const auto& entry : prompts->answers)
               if (entry.first.kind == PermissionKind::Notifications)
-                tell_engine(prompts->webview, entry.first, state_now(app, *prompts, entry.first));
+                tell_engine(app, entry.first, state_now(app, *prompts, entry.first));
           }};
 }
 

@@ -12,7 +12,7 @@ namespace oru::permissions {
 struct Prompts;
 std::shared_ptr<Prompts> make_prompts(url::Url site);
 
-// Loads the remembered answers when the application is built, tells each new window's engine
+// Loads the remembered answers when the application is built, tells the window's engine
 // what they give (so that pages see "granted" or "denied" before they ask) and writes whatever
 // is still unwritten when the application exits.
 shell::Extension prompts_extension(std::shared_ptr<Prompts> prompts);

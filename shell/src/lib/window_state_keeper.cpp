@@ -17,8 +17,8 @@ struct Keeper {
 // While a page shows an element full screen, the keeper sees the window as the user left it:
 // a page's full screen is not the user's placement, and it is never saved.
 template <typename T>
-std::optional<T> as_the_user_left_it(const shell::WindowRef& w, std::optional<T> now, T shell::Placement::*field) {
-  if (auto before = shell::placement_before_page_full_screen(w)) return (*before).*field;
+std::optional<T> as_the_user_left_it(const shell::AppHandle& app, std::optional<T> now, T shell::Placement::*field) {
+  if (auto before = shell::placement_before_page_full_screen(app)) return (*before).*field;
   return now;
 }
 
@@ -32,27 +32,27 @@ std::optional<PhysicalPosition> physical(const std::optional<shell::Position>& p
   return PhysicalPosition{p->x, p->y};
 }
 
-WindowOps window_ops(const shell::AppHandle& app, const shell::WindowRef& w) {
+WindowOps window_ops(const shell::AppHandle& app) {
   WindowOps ops;
-  ops.label = [w] { return shell::window_label(w); };
-  ops.inner_size = [w] {
-    return physical(as_the_user_left_it(w, shell::inner_size(w), &shell::Placement::inner_size));
+  ops.label = [] { return std::string(config::kMainWindowLabel); };
+  ops.inner_size = [app] {
+    return physical(as_the_user_left_it(app, shell::inner_size(app), &shell::Placement::inner_size));
   };
-  ops.minimum_inner_size = [w] { return physical(shell::minimum_inner_size(w)); };
-  ops.outer_position = [w] {
-    return physical(as_the_user_left_it(w, shell::outer_position(w), &shell::Placement::outer_position));
+  ops.minimum_inner_size = [app] { return physical(shell::minimum_inner_size(app)); };
+  ops.outer_position = [app] {
+    return physical(as_the_user_left_it(app, shell::outer_position(app), &shell::Placement::outer_position));
   };
   // A full-screen window is as maximised as it will be when full screen ends: the window manager
   // may drop the state meanwhile.
-  ops.is_maximized = [w]() -> std::optional<bool> {
-    if (shell::full_screen_returns_to_maximized(w)) return true;
-    return as_the_user_left_it(w, shell::is_maximized(w), &shell::Placement::maximized);
+  ops.is_maximized = [app]() -> std::optional<bool> {
+    if (shell::full_screen_returns_to_maximized(app)) return true;
+    return as_the_user_left_it(app, shell::is_maximized(app), &shell::Placement::maximized);
   };
-  ops.is_minimized = [w] { return shell::is_minimized(w); };
-  ops.is_visible = [w] { return shell::is_visible(w); };
-  ops.is_decorated = [w] { return shell::is_decorated(w); };
-  ops.is_fullscreen = [w] {
-    return as_the_user_left_it(w, shell::is_fullscreen(w), &shell::Placement::fullscreen);
+  ops.is_minimized = [app] { return shell::is_minimized(app); };
+  ops.is_visible = [app] { return shell::is_visible(app); };
+  ops.is_decorated = [app] { return shell::is_decorated(app); };
+  ops.is_fullscreen = [app] {
+    return as_the_user_left_it(app, shell::is_fullscreen(app), &shell::Placement::fullscreen);
   };
   ops.monitors = [app]() -> std::optional<std::vector<Monitor>> {
     std::vector<Monitor> out;
@@ -62,13 +62,13 @@ WindowOps window_ops(const shell::AppHandle& app, const shell::WindowRef& w) {
                      {m.work_area.position.x, m.work_area.position.y, m.work_area.size.width, m.work_area.size.height}});
     return out;
   };
-  ops.set_decorations = [w](bool on) { return shell::set_decorations(w, on); };
-  ops.set_outer_position = [w](PhysicalPosition p) { return shell::set_outer_position(w, {p.x, p.y}); };
-  ops.set_inner_size = [w](PhysicalSize s) { return shell::set_inner_size(w, {s.width, s.height}); };
-  ops.maximize = [w] { return shell::maximize(w); };
-  ops.set_fullscreen = [w](bool on) { return shell::set_fullscreen(w, on); };
-  ops.show = [w] { return shell::show(w); };
-  ops.set_focus = [w] { return shell::set_focus(w); };
+  ops.set_decorations = [app](bool on) { return shell::set_decorations(app, on); };
+  ops.set_outer_position = [app](PhysicalPosition p) { return shell::set_outer_position(app, {p.x, p.y}); };
+  ops.set_inner_size = [app](PhysicalSize s) { return shell::set_inner_size(app, {s.width, s.height}); };
+  ops.maximize = [app] { return shell::maximize(app); };
+  ops.set_fullscreen = [app](bool on) { return shell::set_fullscreen(app, on); };
+  ops.show = [app] { return shell::show(app); };
+  ops.set_focus = [app] { return shell::set_focus(app); };
   ops.position_known = window_behaviour::window_positions_known(shell::platform_name(app));
   return ops;
 }
@@ -92,15 +92,13 @@ shell::Extension keeper_extension(KeeperOptions options) {
     }
     return shell::success();
   };
-  ext.window_created = [keeper](const shell::AppHandle& app, const shell::WindowRef& w) {
-    on_window_created(keeper->state, window_ops(app, w));
-  };
-  ext.window_event = [keeper](const shell::AppHandle& app, const shell::WindowRef& w, const shell::WindowEvent& ev) {
+  ext.window_created = [keeper](const shell::AppHandle& app) { on_window_created(keeper->state, window_ops(app)); };
+  ext.window_event = [keeper](const shell::AppHandle& app, const shell::WindowEvent& ev) {
     // The moves and resizes of a page's full screen are not the user's.
-    if (ev.kind != shell::WindowEvent::Kind::CloseRequested && shell::placement_before_page_full_screen(w)) return;
+    if (ev.kind != shell::WindowEvent::Kind::CloseRequested && shell::placement_before_page_full_screen(app)) return;
     switch (ev.kind) {
       case shell::WindowEvent::Kind::Resized: {
-        const WindowOps ops = window_ops(app, w);
+        const WindowOps ops = window_ops(app);
         on_resized(keeper->state, ops, {ev.width, ev.height});
         // Qt reports no move when only the frame changes (openbox puts its border back after
         // un-maximising, after a move that counted the border it had then): the place is
@@ -109,21 +107,21 @@ shell::Extension keeper_extension(KeeperOptions options) {
         break;
       }
       case shell::WindowEvent::Kind::Moved:
-        on_moved(keeper->state, window_ops(app, w), {ev.x, ev.y});
+        on_moved(keeper->state, window_ops(app), {ev.x, ev.y});
         break;
       case shell::WindowEvent::Kind::StateChanged:
-        on_state_changed(keeper->state, window_ops(app, w), {ev.was_minimized, ev.was_maximized, ev.was_fullscreen},
+        on_state_changed(keeper->state, window_ops(app), {ev.was_minimized, ev.was_maximized, ev.was_fullscreen},
                          {ev.x, ev.y});
         break;
       case shell::WindowEvent::Kind::CloseRequested:
-        on_close_requested(keeper->state, window_ops(app, w));
+        on_close_requested(keeper->state, window_ops(app));
         break;
     }
   };
   ext.exit = [keeper](const shell::AppHandle& app) {
     if (!keeper->folder) return;
     std::vector<WindowOps> open;
-    if (const auto main = shell::main_window(app)) open.push_back(window_ops(app, *main));
+    if (shell::window_is_open(app)) open.push_back(window_ops(app));
     // A failed save is not reported: the next start reads the previous file.
     (void)save_all_records(keeper->state, open, *keeper->folder);
   };

@@ -51,8 +51,7 @@ void shut_down(AppState& s) {
     s.ui_context = nullptr;
   }
   // Pages go before their profile, so that cookies and storage are written out.
-  if (s.window) delete s.window->window.data();
-  s.window.reset();
+  delete s.window.data();
   delete s.profile;
   s.profile = nullptr;
   s.blocking_pool->clear();
@@ -120,7 +119,7 @@ Result<AppHandle> build_application(Builder builder, config::ConfigContext conte
   apply_engine_switches(state->context.config, state->painting);
   state->qt_app->setWindowIcon(default_window_icon(state->context.config));
   install_translations(*state->qt_app);
-  install_quit_signals(*state->qt_app);
+  install_quit_signals(*state);
   return app;
 }
 

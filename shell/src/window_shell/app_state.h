@@ -19,12 +19,6 @@ class ShellWindow;
 class SchemeHandler;
 class DesktopNotifications;
 
-struct WindowSlot {
-  std::string label;
-  QPointer<ShellWindow> window;
-  bool open = true;  // false once the user closed it; the widget may still await deletion
-};
-
 struct AppState {
   // The loop's own objects are gone after the exit event; a build that failed leaves ui_context.
   ~AppState();
@@ -42,7 +36,7 @@ struct AppState {
   std::unique_ptr<QThreadPool> blocking_pool;
 
   // UI thread only.
-  std::shared_ptr<WindowSlot> window;  // the program's one window, once it is created
+  QPointer<ShellWindow> window;  // the program's one window, once it is created; closed, it awaits deletion
   window_behaviour::Painting painting = window_behaviour::Painting::EngineDefault;
   QWebEngineProfile* profile = nullptr;
   SchemeHandler* scheme_handler = nullptr;

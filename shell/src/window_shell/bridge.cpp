@@ -93,31 +93,31 @@ std::optional<json> answer_json(const std::optional<T>& answer) {
   return as_json(*answer);
 }
 
-std::optional<json> window_command(const WindowRef& w, std::string_view name) {
-  if (name == "inner_size") return answer_json(inner_size(w));
-  if (name == "outer_size") return answer_json(outer_size(w));
-  if (name == "inner_position") return answer_json(inner_position(w));
-  if (name == "outer_position") return answer_json(outer_position(w));
-  if (name == "scale_factor") return answer_json(scale_factor(w));
-  if (name == "is_fullscreen") return answer_json(is_fullscreen(w));
-  if (name == "is_minimized") return answer_json(is_minimized(w));
-  if (name == "is_maximized") return answer_json(is_maximized(w));
-  if (name == "is_focused") return answer_json(is_focused(w));
-  if (name == "is_decorated") return answer_json(is_decorated(w));
-  if (name == "is_visible") return answer_json(is_visible(w));
-  if (name == "title") return answer_json(title(w));
+std::optional<json> window_command(const AppHandle& app, std::string_view name) {
+  if (name == "inner_size") return answer_json(inner_size(app));
+  if (name == "outer_size") return answer_json(outer_size(app));
+  if (name == "inner_position") return answer_json(inner_position(app));
+  if (name == "outer_position") return answer_json(outer_position(app));
+  if (name == "scale_factor") return answer_json(scale_factor(app));
+  if (name == "is_fullscreen") return answer_json(is_fullscreen(app));
+  if (name == "is_minimized") return answer_json(is_minimized(app));
+  if (name == "is_maximized") return answer_json(is_maximized(app));
+  if (name == "is_focused") return answer_json(is_focused(app));
+  if (name == "is_decorated") return answer_json(is_decorated(app));
+  if (name == "is_visible") return answer_json(is_visible(app));
+  if (name == "title") return answer_json(title(app));
   return std::nullopt;
 }
 
 // Commands of the shell's own groups that this shell answers; others are refused as unsupported.
-CommandReply run_shell_command(const AppHandle& app, const WindowRef& w, std::string_view key) {
+CommandReply run_shell_command(const AppHandle& app, std::string_view key) {
   const std::string_view body = key.substr(std::string_view("plugin:").size());
   const auto bar = body.find('|');
   const std::string_view group = body.substr(0, bar);
   const std::string_view name = bar == std::string_view::npos ? std::string_view() : body.substr(bar + 1);
   std::optional<json> answer;
   if (group == "app") answer = app_command(app, name);
-  if (group == "window") answer = window_command(w, name);
+  if (group == "window") answer = window_command(app, name);
   if (!answer) return {false, unsupported_text(key)};
   return {true, answer->dump()};
 }
@@ -125,7 +125,8 @@ CommandReply run_shell_command(const AppHandle& app, const WindowRef& w, std::st
 class Bridge : public QObject {
   Q_OBJECT
  public:
-  Bridge(const AppHandle& app, ShellWindow* window) : QObject(window->page()), app_(app.state), window_(window) {}
+  Bridge(const AppHandle& app, ShellWindow* window, std::string label)
+      : QObject(window->page()), app_(app.state), window_(window), label_(std::move(label)) {}
 
   // Slot for the bridge's world, once per document: the mark that the document's calls carry.
   Q_INVOKABLE void attach(const QString& document) { document_ = document; }
@@ -137,17 +138,14 @@ class Bridge : public QObject {
     const AppHandle app{app_state};
     const std::string key = command.toStdString();
     // Who is asking comes from the engine: the top-level address it shows, and the window.
-    const std::shared_ptr<WindowSlot> slot = find_slot();
-    const std::string label = slot ? slot->label : std::string();
-    const config::Sender sender{is_local_page(window_->page()->top_level_address()), label, label};
-    const WindowRef ref{slot};
+    const config::Sender sender{is_local_page(window_->page()->top_level_address()), label_, label_};
 
     switch (config::decide_access(app_state->context.grants, key, sender)) {
       case config::AccessVerdict::Refused:
         answer(document, id, {false, config::not_allowed_text(key)});
         return;
       case config::AccessVerdict::RunShellCommand:
-        answer(document, id, run_shell_command(app, ref, key));
+        answer(document, id, run_shell_command(app, key));
         return;
       case config::AccessVerdict::RunProgramCommand:
         break;
@@ -168,7 +166,7 @@ class Bridge : public QObject {
           });
         },
         unanswered_text(key));
-    const CommandRequest request{key, args.toStdString(), ref};
+    const CommandRequest request{key, args.toStdString()};
     if (!run_command_handler(app_state->builder.command_handler, app, request, respond))
       respond({false, config::not_found_text(key)});
   }
@@ -183,15 +181,9 @@ class Bridge : public QObject {
     emit answered(document, id, reply.ok, QString::fromStdString(reply.payload));
   }
 
-  std::shared_ptr<WindowSlot> find_slot() const {
-    auto app_state = app_.lock();
-    if (!app_state) return nullptr;
-    if (app_state->window && app_state->window->window == window_) return app_state->window;
-    return nullptr;
-  }
-
   std::weak_ptr<AppState> app_;
   QPointer<ShellWindow> window_;
+  const std::string label_;  // the window's, for the access rules
   QString document_;  // the mark of the document that attached last: the committed one
 };
 
@@ -217,10 +209,10 @@ QString random_mark(const QString& prefix) {
 
 QString page_script(page_scripts::File file) { return QString::fromStdString(page_scripts::text(file)); }
 
-void attach_bridge(const AppHandle& app, ShellWindow* window) {
+void attach_bridge(const AppHandle& app, ShellWindow* window, const std::string& label) {
   ShellPage* page = window->page();
   auto* channel = new QWebChannel(page);
-  channel->registerObject(QStringLiteral("shell"), new Bridge(app, window));
+  channel->registerObject(QStringLiteral("shell"), new Bridge(app, window, label));
   page->setWebChannel(channel, kBridgeWorld);
   page->scripts().insert(
       top_level_document_script(QStringLiteral("ludora-bridge"), kBridgeWorld, bridge_relay_script()));

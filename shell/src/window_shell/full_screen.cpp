@@ -37,8 +37,8 @@ void FullScreenControl::apply(FullScreenCause cause) {
       window_behaviour::next_full_screen(holders_, cause, window_->isMaximized());
   const bool page_held = holders_.page;
   if (!page_held && step.holders.page) {
-    const WindowRef ref{window_->slot()};
-    placement_before_page_ = Placement{inner_size(ref).value_or(Size{}), outer_position(ref).value_or(Position{}),
+    const AppHandle app{window_->app_state()};
+    placement_before_page_ = Placement{inner_size(app).value_or(Size{}), outer_position(app).value_or(Position{}),
                                        window_->isMaximized(), window_->isFullScreen()};
   }
   if (step.maximize) leave_to_maximized_ = true;
@@ -82,15 +82,15 @@ bool FullScreenControl::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-bool full_screen_returns_to_maximized(const WindowRef& w) {
-  auto slot = w.slot.lock();
-  return slot && slot->window && slot->window->full_screen()->returns_to_maximized();
+bool full_screen_returns_to_maximized(const AppHandle& app) {
+  const ShellWindow* window = open_window(app);
+  return window && window->full_screen()->returns_to_maximized();
 }
 
-std::optional<Placement> placement_before_page_full_screen(const WindowRef& w) {
-  auto slot = w.slot.lock();
-  if (!slot || !slot->window) return std::nullopt;
-  return slot->window->full_screen()->placement_before_page();
+std::optional<Placement> placement_before_page_full_screen(const AppHandle& app) {
+  const ShellWindow* window = open_window(app);
+  if (!window) return std::nullopt;
+  return window->full_screen()->placement_before_page();
 }
 
 }  // namespace oru::shell

@@ -47,13 +47,7 @@ class NativeStateFilter : public QObject {
 
 }  // namespace
 
-ShellWindow* live_window(const std::weak_ptr<WindowSlot>& weak) {
-  auto slot = weak.lock();
-  return slot ? slot->window.data() : nullptr;
-}
-
-ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, WindowBuilder builder)
-    : app_(app.state), slot_(slot) {
+ShellWindow::ShellWindow(AppHandle app, WindowBuilder builder) : app_(app.state) {
   const config::WindowEntry& e = builder.entry;
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromStdString(e.title));
@@ -80,8 +74,8 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   view_ = new QWebEngineView(this);
-  page_ = new ShellPage(shared_profile(app, e), WebViewRef{slot},
-                        std::make_shared<const WebViewHandlers>(std::move(builder.handlers)), view_);
+  page_ = new ShellPage(shared_profile(app, e), std::make_shared<const WebViewHandlers>(std::move(builder.handlers)),
+                        view_);
   page_->setBackgroundColor(background);
   hold_error_documents(page_);
   page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !e.javascript_disabled);
@@ -97,7 +91,7 @@ ShellWindow::ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, Window
 
   // A question of the page that is going away is not the next page's.
   connect(page_, &QWebEnginePage::loadStarted, prompt_bar_, &PromptBarWidget::page_gone);
-  if (app_config(app).global_page_interface) attach_bridge(app, this);
+  if (app_config(app).global_page_interface) attach_bridge(app, this, e.label);
   if (e.zoom_hotkeys_enabled) install_zoom(this);
   // What a browser gives a page by itself: full screen, clipboard writes, keys, printing, a
   // context menu that works, recovery from a renderer's end, downloads (their strip below the
@@ -147,7 +141,7 @@ void ShellWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   if (event_sink_) event_sink_({WindowEvent::Kind::CloseRequested});
-  if (auto slot = slot_.lock()) slot->open = false;
+  closed_ = true;
   event->accept();
 }
 
@@ -195,24 +189,20 @@ Result<WindowBuilder> window_builder(const AppHandle&, const config::WindowEntry
   return WindowBuilder{entry, std::move(start), {}};
 }
 
-Result<WindowRef> create_window(const AppHandle& app, WindowBuilder builder) {
+Status create_window(const AppHandle& app, WindowBuilder builder) {
   AppState& s = *app.state;
   const WebViewHandlers& h = builder.handlers;
   if (!h.navigation || !h.open_in_browser || !h.open_in_main_window || !h.title_changed || !h.permission)
     return error("у окна \"" + builder.entry.label + "\" нет обработчика веб-представления");
-  auto slot = std::make_shared<WindowSlot>();
-  slot->label = builder.entry.label;
   const std::string start = builder.start_address;
   const bool visible = builder.entry.visible, focus = builder.entry.focus;
   const bool maximized = builder.entry.maximized, fullscreen = builder.entry.fullscreen;
-  auto* window = new ShellWindow(app, slot, std::move(builder));
-  slot->window = window;
-  s.window = slot;
+  auto* window = new ShellWindow(app, std::move(builder));
+  s.window = window;
 
-  const WindowRef ref{slot};
-  window->set_event_sink([app, ref](const WindowEvent& ev) {
+  window->set_event_sink([app](const WindowEvent& ev) {
     for (const auto& ext : app.state->builder.extensions)
-      if (ext.window_event) ext.window_event(app, ref, ev);
+      if (ext.window_event) ext.window_event(app, ev);
   });
   window->installEventFilter(new NativeStateFilter(window));
   keep_first_placement_on_screen(window);
@@ -220,7 +210,7 @@ Result<WindowRef> create_window(const AppHandle& app, WindowBuilder builder) {
   if (fullscreen) window->setWindowState(window->windowState() | Qt::WindowFullScreen);
   // Saved placement is applied before the window is first shown and before its first page loads.
   for (const auto& ext : s.builder.extensions)
-    if (ext.window_created) ext.window_created(app, ref);
+    if (ext.window_created) ext.window_created(app);
   if (visible) {
     window->show();
     if (focus) {
@@ -229,20 +219,14 @@ Result<WindowRef> create_window(const AppHandle& app, WindowBuilder builder) {
     }
   }
   window->view()->setUrl(QUrl(QString::fromStdString(start)));
-  return ref;
+  return success();
 }
 
-std::optional<WindowRef> main_window(const AppHandle& app) {
-  const std::shared_ptr<WindowSlot>& slot = app.state->window;
-  if (!slot || !slot->open || !slot->window) return std::nullopt;
-  return WindowRef{slot};
+ShellWindow* open_window(const AppHandle& app) {
+  ShellWindow* window = app.state->window;
+  return window && !window->closed() ? window : nullptr;
 }
 
-std::optional<WindowRef> window_of(const WebViewRef& webview) {
-  if (!live_window(webview.slot)) return std::nullopt;
-  return WindowRef{webview.slot};
-}
-
-WebViewRef webview_in(const WindowRef& window) { return WebViewRef{window.slot}; }
+bool window_is_open(const AppHandle& app) { return open_window(app) != nullptr; }
 
 }  // namespace oru::shell

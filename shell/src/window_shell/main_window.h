@@ -2,6 +2,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "window_shell/shell.h"
 
@@ -10,7 +12,6 @@ class QWebEngineView;
 namespace oru::shell {
 
 struct AppState;
-struct WindowSlot;
 class ShellPage;
 class FullScreenControl;
 class PrintControl;
@@ -22,12 +23,11 @@ class PromptBarWidget;
 class ShellWindow : public QWidget {
   Q_OBJECT
  public:
-  ShellWindow(AppHandle app, std::shared_ptr<WindowSlot> slot, WindowBuilder builder);
+  ShellWindow(AppHandle app, WindowBuilder builder);
   ~ShellWindow() override;
 
   QWebEngineView* view() const { return view_; }
   ShellPage* page() const { return page_; }
-  const std::weak_ptr<WindowSlot>& slot() const { return slot_; }
   FullScreenControl* full_screen() const { return full_screen_; }
   PrintControl* printing() const { return printing_; }
   PlayerActsWatch* player_acts() const { return player_acts_; }
@@ -45,6 +45,8 @@ class ShellWindow : public QWidget {
     close();
   }
   bool quitting() const { return quitting_; }
+  // The player's close went through: the widget only awaits its deletion.
+  bool closed() const { return closed_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -54,7 +56,6 @@ class ShellWindow : public QWidget {
 
  private:
   std::weak_ptr<AppState> app_;
-  std::weak_ptr<WindowSlot> slot_;
   QWebEngineView* view_ = nullptr;
   ShellPage* page_ = nullptr;
   FullScreenControl* full_screen_ = nullptr;
@@ -66,9 +67,18 @@ class ShellWindow : public QWidget {
   bool close_asked_ = false;   // the page's beforeunload is running for a close of the user's
   bool page_let_close_ = false;  // the page agreed: the next close event closes
   bool quitting_ = false;
+  bool closed_ = false;
 };
 
-// The window in `slot`, or none once it is gone.
-ShellWindow* live_window(const std::weak_ptr<WindowSlot>& slot);
+// The program's window while it is open (created, its close not gone through); none otherwise.
+ShellWindow* open_window(const AppHandle& app);
+
+// What the window answers to the local pages' window queries (bridge.cpp) beside the operations
+// of shell.h; physical pixels.
+std::optional<std::string> title(const AppHandle& app);
+std::optional<Size> outer_size(const AppHandle& app);
+std::optional<Position> inner_position(const AppHandle& app);
+std::optional<double> scale_factor(const AppHandle& app);
+std::optional<bool> is_focused(const AppHandle& app);
 
 }  // namespace oru::shell

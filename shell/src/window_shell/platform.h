@@ -17,7 +17,7 @@ namespace oru::shell {
 void install_notifications(const AppHandle& app, QWebEngineProfile* profile);
 
 // Ends the event loop on SIGTERM, SIGINT and SIGHUP so that the exit event runs.
-void install_quit_signals(QApplication& app);
+void install_quit_signals(AppState& state);
 
 // Asks the desktop to give the window the focus, with the token of the action that asks for it
 // (window_behaviour/desktop.h); activation_*.cpp.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "window_shell/app_state.h"
 #include "window_shell/main_window.h"
 #include "window_shell/platform.h"
 
@@ -21,17 +22,18 @@ void on_quit_signal(int) {
 }
 }  // namespace
 
-void install_quit_signals(QApplication& app) {
+void install_quit_signals(AppState& state) {
   if (::pipe2(quit_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(quit_pipe[0], QSocketNotifier::Read, &app);
-  QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+  // The application object, which the notifier goes with, goes before the state.
+  QApplication* app = state.qt_app.get();
+  auto* notifier = new QSocketNotifier(quit_pipe[0], QSocketNotifier::Read, app);
+  QObject::connect(notifier, &QSocketNotifier::activated, app, [&state] {
     char buf[16];
     while (::read(quit_pipe[0], buf, sizeof buf) > 0) {
     }
     // The window closes as on the player's close, without the page's beforeunload question,
     // which would hold a logout up; quit closes what is left (a print preview).
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* window = dynamic_cast<ShellWindow*>(widget)) window->close_without_asking();
+    if (ShellWindow* window = state.window; window && !window->closed()) window->close_without_asking();
     QCoreApplication::quit();
   });
   struct sigaction sa {};

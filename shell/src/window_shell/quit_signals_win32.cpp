@@ -2,5 +2,5 @@
 #include "window_shell/platform.h"
 
 namespace oru::shell {
-void install_quit_signals(QApplication&) {}
+void install_quit_signals(AppState&) {}
 }  // namespace oru::shell

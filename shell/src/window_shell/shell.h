@@ -1,6 +1,6 @@
 #pragma once
-// The window shell: windows with an embedded web view, the event loop, extensions,
-// page commands and the task runtime. Qt lives behind this header; the program
+// The window shell: the program's one window with its embedded web view, the event loop,
+// extensions, page commands and the task runtime. Qt lives behind this header; the program
 // talks to the shell through plain records, closures and the free functions below.
 #include <cstdint>
 #include <functional>
@@ -19,7 +19,6 @@
 namespace oru::shell {
 
 struct AppState;
-struct WindowSlot;
 
 // Reference-counted handle to the running application; copies may be used from any thread.
 struct AppHandle {
@@ -28,16 +27,6 @@ struct AppHandle {
 
 using oru::Status;
 using oru::success;
-
-// A window known to the shell. Operations on it run on the UI thread only and
-// report failure once the window is gone.
-struct WindowRef {
-  std::weak_ptr<WindowSlot> slot;
-};
-// The web view inside a window (each window has exactly one).
-struct WebViewRef {
-  std::weak_ptr<WindowSlot> slot;
-};
 
 struct WindowEvent {
   enum class Kind { Resized, Moved, StateChanged, CloseRequested };
@@ -54,8 +43,9 @@ struct WindowEvent {
 struct Extension {
   std::string name;
   std::function<Status(const AppHandle&, const config::AppConfig&)> setup;
-  std::function<void(const AppHandle&, const WindowRef&)> window_created;
-  std::function<void(const AppHandle&, const WindowRef&, const WindowEvent&)> window_event;
+  // The window is made, before it is first shown and loads its first page.
+  std::function<void(const AppHandle&)> window_created;
+  std::function<void(const AppHandle&, const WindowEvent&)> window_event;
   std::function<void(const AppHandle&)> exit;
 };
 
@@ -82,7 +72,6 @@ class Responder {
 struct CommandRequest {
   std::string name;
   std::string args_json;
-  WindowRef window;
 };
 // Returns false when the command is not the handler's: the shell then answers "not found".
 using CommandHandler = std::function<bool(const AppHandle&, const CommandRequest&, Responder)>;
@@ -132,7 +121,7 @@ struct ProcessInfo {
   char** argv = nullptr;
 };
 
-// --- Web-view handlers of one window -------------------------------------------------
+// --- Web-view handlers of the window ---------------------------------------------------
 
 // The site's remembered answers as the context menu lists them: a submenu titled `title`, an
 // entry per answer that resets it, or `none` when there is nothing to reset.
@@ -163,12 +152,11 @@ struct WebViewHandlers {
   // The hand-overs that a navigation action asks for; both return at once.
   std::function<void(const url::Url&)> open_in_browser;
   std::function<void(const url::Url&)> open_in_main_window;
-  std::function<void(const WebViewRef&, const std::string&)> title_changed;
+  std::function<void(const std::string&)> title_changed;
   // A permission asked for by a frame of origin `requester` while the top-level frame shows
   // `top_level` (none where the engine's address does not parse): the state the engine is told
   // at once, or none where the program asks the person and answers with set_permission_state.
-  std::function<std::optional<PermissionState>(const WebViewRef&, PermissionKind kind,
-                                               const std::optional<url::Url>& requester,
+  std::function<std::optional<PermissionState>(PermissionKind kind, const std::optional<url::Url>& requester,
                                                const std::optional<url::Url>& top_level)>
       permission;
   // The state such a request gets now without asking anyone (an answer still to ask is a denial).
@@ -190,7 +178,7 @@ struct WindowBuilder {
 
 // --- Permission prompts (UI thread) ---------------------------------------------------
 
-bool set_permission_state(const WebViewRef& webview, const url::Url& origin, PermissionKind kind,
+bool set_permission_state(const AppHandle& app, const url::Url& origin, PermissionKind kind,
                           PermissionState state);
 
 struct PromptBar {
@@ -210,7 +198,7 @@ enum class PromptChoice {
 // Shows `bar` inside the window, over the top of the page (which neither moves nor resizes),
 // without taking the keyboard focus from the page (F6 gives it to the bar); replaces a bar
 // already shown, whose `chosen` is not called. `chosen` runs once.
-bool show_prompt_bar(const WindowRef& window, PromptBar bar, std::function<void(PromptChoice)> chosen);
+bool show_prompt_bar(const AppHandle& app, PromptBar bar, std::function<void(PromptChoice)> chosen);
 
 // The web view's preferred languages, as it sends them (Accept-Language, the first the one pages
 // see first); text::language_of makes the program's language of them.
@@ -236,16 +224,15 @@ void post_to_ui(const AppHandle& app, std::function<void()> work);
 // the system's handlers).
 void spawn_blocking(const AppHandle& app, std::function<void()> job);
 
-// --- Windows (UI thread) ----------------------------------------------------------
+// --- The window (UI thread) -------------------------------------------------------------
+// The program has one window. The operations below act on it and report failure (false, none)
+// before it is created and once it is closed.
 
 Result<WindowBuilder> window_builder(const AppHandle& app, const config::WindowEntry& entry);
-// Every handler of the builder must be set.
-Result<WindowRef> create_window(const AppHandle& app, WindowBuilder builder);
-
-// The program's one window: none before it is created and once it is closed.
-std::optional<WindowRef> main_window(const AppHandle& app);
-std::optional<WindowRef> window_of(const WebViewRef& webview);
-WebViewRef webview_in(const WindowRef& window);
+// Creates the window, once; every handler of the builder must be set.
+Status create_window(const AppHandle& app, WindowBuilder builder);
+// Whether the window has been created and not closed yet.
+bool window_is_open(const AppHandle& app);
 
 struct Size {
   std::uint32_t width = 0, height = 0;
@@ -260,41 +247,34 @@ struct Rect {
 struct Monitor {
   Position position;
   Size size;
-  double scale_factor = 1;
   Rect work_area;  // the part that windows may cover: without panels and docks
 };
 
-std::string window_label(const WindowRef& w);
-bool set_title(const WindowRef& w, std::string_view title);
-std::optional<std::string> title(const WindowRef& w);
-bool load_address(const WindowRef& w, std::string_view address);
-bool unminimize(const WindowRef& w);
-bool show(const WindowRef& w);
+bool set_title(const AppHandle& app, std::string_view title);
+bool load_address(const AppHandle& app, std::string_view address);
+bool unminimize(const AppHandle& app);
+bool show(const AppHandle& app);
 // Raises the window and gives it the keyboard focus. `activation_token` is what the desktop gave
 // the action that asks for it (a later start's XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID, a
 // notification click's token): on Wayland the compositor lets a window take the focus only with
 // one (xdg-activation), on X11 its time stamp dates the request (startup notification).
-bool set_focus(const WindowRef& w, std::string_view activation_token = {});
+bool set_focus(const AppHandle& app, std::string_view activation_token = {});
 
 // Geometry in physical pixels.
-std::optional<Size> inner_size(const WindowRef& w);
-std::optional<Size> minimum_inner_size(const WindowRef& w);
-std::optional<Size> outer_size(const WindowRef& w);
-std::optional<Position> inner_position(const WindowRef& w);
-std::optional<Position> outer_position(const WindowRef& w);
-std::optional<double> scale_factor(const WindowRef& w);
-bool set_inner_size(const WindowRef& w, Size size);
-bool set_outer_position(const WindowRef& w, Position position);
+std::optional<Size> inner_size(const AppHandle& app);
+std::optional<Size> minimum_inner_size(const AppHandle& app);
+std::optional<Position> outer_position(const AppHandle& app);
+bool set_inner_size(const AppHandle& app, Size size);
+bool set_outer_position(const AppHandle& app, Position position);
 std::vector<Monitor> monitors(const AppHandle& app);
 // Qt's platform ("xcb", "wayland", "windows", …), once the application object exists.
 std::string platform_name(const AppHandle& app);
 
-std::optional<bool> is_maximized(const WindowRef& w);
-std::optional<bool> is_minimized(const WindowRef& w);
-std::optional<bool> is_visible(const WindowRef& w);
-std::optional<bool> is_decorated(const WindowRef& w);
-std::optional<bool> is_fullscreen(const WindowRef& w);
-std::optional<bool> is_focused(const WindowRef& w);
+std::optional<bool> is_maximized(const AppHandle& app);
+std::optional<bool> is_minimized(const AppHandle& app);
+std::optional<bool> is_visible(const AppHandle& app);
+std::optional<bool> is_decorated(const AppHandle& app);
+std::optional<bool> is_fullscreen(const AppHandle& app);
 // While a page shows an element full screen: the window's placement from before, which is
 // what the user chose and what the window returns to (a page's full screen is the page's own,
 // not the window's placement); std::nullopt otherwise.
@@ -304,12 +284,12 @@ struct Placement {
   bool maximized = false;
   bool fullscreen = false;
 };
-std::optional<Placement> placement_before_page_full_screen(const WindowRef& w);
+std::optional<Placement> placement_before_page_full_screen(const AppHandle& app);
 // While the window is full screen: whether it returns to maximised when full screen ends.
-bool full_screen_returns_to_maximized(const WindowRef& w);
+bool full_screen_returns_to_maximized(const AppHandle& app);
 
-bool maximize(const WindowRef& w);
-bool set_fullscreen(const WindowRef& w, bool on);
-bool set_decorations(const WindowRef& w, bool on);
+bool maximize(const AppHandle& app);
+bool set_fullscreen(const AppHandle& app, bool on);
+bool set_decorations(const AppHandle& app, bool on);
 
 }  // namespace oru::shell

@@ -52,9 +52,8 @@ std::optional<QWebEnginePage::Feature> feature_of(PermissionKind kind) {
 
 }  // namespace
 
-ShellPage::ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared_ptr<const WebViewHandlers> handlers,
-                     QObject* parent)
-    : QWebEnginePage(profile, parent), webview_(std::move(webview)), handlers_(std::move(handlers)) {
+ShellPage::ShellPage(QWebEngineProfile* profile, std::shared_ptr<const WebViewHandlers> handlers, QObject* parent)
+    : QWebEnginePage(profile, parent), handlers_(std::move(handlers)) {
   // Every connection has the page itself as its context, so none outlives it.
   connect(this, &QWebEnginePage::urlChanged, this, &ShellPage::address_shown);
   connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
@@ -63,7 +62,7 @@ ShellPage::ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared
                                      true, request.isUserInitiated()}));
   });
   connect(this, &QWebEnginePage::titleChanged, this,
-          [this](const QString& title) { handlers_->title_changed(webview_, title.toStdString()); });
+          [this](const QString& title) { handlers_->title_changed(title.toStdString()); });
   connect(this, &QWebEnginePage::featurePermissionRequested, this, &ShellPage::answer_permission);
   connect(this, &QWebEnginePage::loadingChanged, this, &ShellPage::loading_changed);
   clipboard_reads_ = new ClipboardReads(this, [this](const url::Url& requester, const std::optional<url::Url>& top_level) {
@@ -139,7 +138,7 @@ void ShellPage::loading_changed(const QWebEngineLoadingInfo& info) {
 std::optional<PermissionState> ShellPage::decide_permission(PermissionKind kind,
                                                           const std::optional<url::Url>& requester,
                                                           const std::optional<url::Url>& top_level) {
-  return handlers_->permission(webview_, kind, requester, top_level);
+  return handlers_->permission(kind, requester, top_level);
 }
 
 void ShellPage::answer_permission(const QUrl& requester, Feature feature) {
@@ -190,9 +189,9 @@ void apply_permission_state(QWebEnginePage* page, const QUrl& origin, QWebEngine
   }
 }
 
-bool set_permission_state(const WebViewRef& webview, const url::Url& origin, PermissionKind kind,
+bool set_permission_state(const AppHandle& app, const url::Url& origin, PermissionKind kind,
                           PermissionState state) {
-  ShellWindow* win = live_window(webview.slot);
+  ShellWindow* win = open_window(app);
   if (!win) return false;
   if (kind == PermissionKind::ClipboardRead) {
     win->page()->clipboard_reads()->settle(url::serialize_origin(url::origin(origin)), state);

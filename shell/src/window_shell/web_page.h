@@ -20,8 +20,7 @@ class PlayerActsWatch;
 class ShellPage : public QWebEnginePage {
   Q_OBJECT
  public:
-  ShellPage(QWebEngineProfile* profile, WebViewRef webview, std::shared_ptr<const WebViewHandlers> handlers,
-            QObject* parent);
+  ShellPage(QWebEngineProfile* profile, std::shared_ptr<const WebViewHandlers> handlers, QObject* parent);
 
   // The top-level frame's address as Qt last reported it (see address_shown). The loads the
   // program starts itself go to pages that the navigation decision allows.
@@ -64,7 +63,6 @@ class ShellPage : public QWebEnginePage {
   // A failed top-level load: the offline page in place of its error document, or that document.
   void loading_changed(const QWebEngineLoadingInfo& info);
 
-  const WebViewRef webview_;
   // Shared with nobody but kept by pointer: the page's connections outlive no part of it.
   const std::shared_ptr<const WebViewHandlers> handlers_;
   QUrl top_level_address_;

@@ -16,18 +16,18 @@ namespace oru::shell {
 
 namespace {
 
-// What `read` gives of the window, or none once the window is gone.
+// What `read` gives of the window, or none while it is not open.
 template <typename Read>
-auto read_window(const WindowRef& w, Read read) -> std::optional<decltype(read(std::declval<const ShellWindow&>()))> {
-  const ShellWindow* win = live_window(w.slot);
+auto read_window(const AppHandle& app, Read read) -> std::optional<decltype(read(std::declval<const ShellWindow&>()))> {
+  const ShellWindow* win = open_window(app);
   if (!win) return std::nullopt;
   return read(*win);
 }
 
-// Makes the change `change` to the window; false once the window is gone.
+// Makes the change `change` to the window; false while it is not open.
 template <typename Change>
-bool change_window(const WindowRef& w, Change change) {
-  ShellWindow* win = live_window(w.slot);
+bool change_window(const AppHandle& app, Change change) {
+  ShellWindow* win = open_window(app);
   if (!win) return false;
   change(*win);
   return true;
@@ -37,8 +37,8 @@ double ratio(const QWidget* w) { return w->devicePixelRatioF(); }
 
 }  // namespace
 
-bool show_prompt_bar(const WindowRef& window, PromptBar bar, std::function<void(PromptChoice)> chosen) {
-  return change_window(window, [&](ShellWindow& win) { win.prompt_bar()->ask(bar, std::move(chosen)); });
+bool show_prompt_bar(const AppHandle& app, PromptBar bar, std::function<void(PromptChoice)> chosen) {
+  return change_window(app, [&](ShellWindow& win) { win.prompt_bar()->ask(bar, std::move(chosen)); });
 }
 
 std::string preferred_language(const AppHandle& app) {
@@ -49,80 +49,75 @@ std::string preferred_language(const AppHandle& app) {
   return QLocale().bcp47Name().toStdString();
 }
 
-std::string window_label(const WindowRef& w) {
-  auto slot = w.slot.lock();
-  return slot ? slot->label : std::string();
-}
-
-bool set_title(const WindowRef& w, std::string_view text) {
-  return change_window(w, [&](ShellWindow& win) {
+bool set_title(const AppHandle& app, std::string_view text) {
+  return change_window(app, [&](ShellWindow& win) {
     win.setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   });
 }
 
-std::optional<std::string> title(const WindowRef& w) {
-  return read_window(w, [](const ShellWindow& win) { return win.windowTitle().toStdString(); });
+std::optional<std::string> title(const AppHandle& app) {
+  return read_window(app, [](const ShellWindow& win) { return win.windowTitle().toStdString(); });
 }
 
-bool load_address(const WindowRef& w, std::string_view address) {
-  return change_window(w, [&](ShellWindow& win) {
+bool load_address(const AppHandle& app, std::string_view address) {
+  return change_window(app, [&](ShellWindow& win) {
     win.view()->setUrl(QUrl::fromEncoded(QByteArray(address.data(), static_cast<qsizetype>(address.size()))));
   });
 }
 
-bool unminimize(const WindowRef& w) {
-  return change_window(w, [](ShellWindow& win) {
+bool unminimize(const AppHandle& app) {
+  return change_window(app, [](ShellWindow& win) {
     if (win.isMinimized()) win.setWindowState((win.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   });
 }
 
-bool show(const WindowRef& w) {
-  return change_window(w, [](ShellWindow& win) { win.show(); });
+bool show(const AppHandle& app) {
+  return change_window(app, [](ShellWindow& win) { win.show(); });
 }
 
-bool set_focus(const WindowRef& w, std::string_view activation_token) {
-  return change_window(w, [&](ShellWindow& win) {
+bool set_focus(const AppHandle& app, std::string_view activation_token) {
+  return change_window(app, [&](ShellWindow& win) {
     win.raise();
     win.activateWindow();
     if (QWindow* handle = win.windowHandle()) request_activation(*handle, activation_token);
   });
 }
 
-std::optional<Size> inner_size(const WindowRef& w) {
-  return read_window(w, [](const ShellWindow& win) { return to_physical(win.size(), ratio(&win)); });
+std::optional<Size> inner_size(const AppHandle& app) {
+  return read_window(app, [](const ShellWindow& win) { return to_physical(win.size(), ratio(&win)); });
 }
 
-std::optional<Size> minimum_inner_size(const WindowRef& w) {
-  return read_window(w, [](const ShellWindow& win) { return to_physical(win.minimumSize(), ratio(&win)); });
+std::optional<Size> minimum_inner_size(const AppHandle& app) {
+  return read_window(app, [](const ShellWindow& win) { return to_physical(win.minimumSize(), ratio(&win)); });
 }
 
-std::optional<Size> outer_size(const WindowRef& w) {
-  return read_window(w, [](const ShellWindow& win) { return to_physical(win.frameGeometry().size(), ratio(&win)); });
+std::optional<Size> outer_size(const AppHandle& app) {
+  return read_window(app, [](const ShellWindow& win) { return to_physical(win.frameGeometry().size(), ratio(&win)); });
 }
 
-std::optional<Position> inner_position(const WindowRef& w) {
-  return read_window(w, [](const ShellWindow& win) { return to_physical(win.geometry().topLeft(), win.screen()); });
+std::optional<Position> inner_position(const AppHandle& app) {
+  return read_window(app, [](const ShellWindow& win) { return to_physical(win.geometry().topLeft(), win.screen()); });
 }
 
-std::optional<Position> outer_position(const WindowRef& w) {
-  return read_window(w, [](const ShellWindow& win) {
+std::optional<Position> outer_position(const AppHandle& app) {
+  return read_window(app, [](const ShellWindow& win) {
     return to_physical(win.frameGeometry().topLeft(), win.screen());
   });
 }
 
-std::optional<double> scale_factor(const WindowRef& w) {
-  return read_window(w, [](const ShellWindow& win) { return ratio(&win); });
+std::optional<double> scale_factor(const AppHandle& app) {
+  return read_window(app, [](const ShellWindow& win) { return ratio(&win); });
 }
 
-bool set_inner_size(const WindowRef& w, Size size) {
-  return change_window(w, [&](ShellWindow& win) {
+bool set_inner_size(const AppHandle& app, Size size) {
+  return change_window(app, [&](ShellWindow& win) {
     const double dpr = ratio(&win);
     win.resize(to_logical(size.width, dpr), to_logical(size.height, dpr));
   });
 }
 
-bool set_outer_position(const WindowRef& w, Position position) {
-  return change_window(w, [&](ShellWindow& win) { win.move(to_logical(position, win.screen())); });
+bool set_outer_position(const AppHandle& app, Position position) {
+  return change_window(app, [&](ShellWindow& win) { win.move(to_logical(position, win.screen())); });
 }
 
 std::string platform_name(const AppHandle&) { return QGuiApplication::platformName().toStdString(); }
@@ -134,48 +129,48 @@ std::vector<Monitor> monitors(const AppHandle&) {
     const QRect g = screen->geometry();
     const QRect work = screen->availableGeometry();
     // A screen's top-left corner has the same coordinates in both systems.
-    out.push_back({{g.x(), g.y()}, to_physical(g.size(), dpr), dpr,
+    out.push_back({{g.x(), g.y()}, to_physical(g.size(), dpr),
                    {to_physical(work.topLeft(), screen), to_physical(work.size(), dpr)}});
   }
   return out;
 }
 
-std::optional<bool> is_maximized(const WindowRef& w) {
-  return read_window(w, [](const ShellWindow& win) { return win.isMaximized(); });
+std::optional<bool> is_maximized(const AppHandle& app) {
+  return read_window(app, [](const ShellWindow& win) { return win.isMaximized(); });
 }
 
-std::optional<bool> is_minimized(const WindowRef& w) {
-  return read_window(w, [](const ShellWindow& win) { return win.isMinimized(); });
+std::optional<bool> is_minimized(const AppHandle& app) {
+  return read_window(app, [](const ShellWindow& win) { return win.isMinimized(); });
 }
 
-std::optional<bool> is_visible(const WindowRef& w) {
-  return read_window(w, [](const ShellWindow& win) { return win.isVisible(); });
+std::optional<bool> is_visible(const AppHandle& app) {
+  return read_window(app, [](const ShellWindow& win) { return win.isVisible(); });
 }
 
-std::optional<bool> is_decorated(const WindowRef& w) {
-  return read_window(w, [](const ShellWindow& win) { return !win.windowFlags().testFlag(Qt::FramelessWindowHint); });
+std::optional<bool> is_decorated(const AppHandle& app) {
+  return read_window(app, [](const ShellWindow& win) { return !win.windowFlags().testFlag(Qt::FramelessWindowHint); });
 }
 
-std::optional<bool> is_fullscreen(const WindowRef& w) {
-  return read_window(w, [](const ShellWindow& win) { return win.isFullScreen(); });
+std::optional<bool> is_fullscreen(const AppHandle& app) {
+  return read_window(app, [](const ShellWindow& win) { return win.isFullScreen(); });
 }
 
-std::optional<bool> is_focused(const WindowRef& w) {
-  return read_window(w, [](const ShellWindow& win) { return win.isActiveWindow(); });
+std::optional<bool> is_focused(const AppHandle& app) {
+  return read_window(app, [](const ShellWindow& win) { return win.isActiveWindow(); });
 }
 
-bool maximize(const WindowRef& w) {
-  return change_window(w, [](ShellWindow& win) { win.setWindowState(win.windowState() | Qt::WindowMaximized); });
+bool maximize(const AppHandle& app) {
+  return change_window(app, [](ShellWindow& win) { win.setWindowState(win.windowState() | Qt::WindowMaximized); });
 }
 
-bool set_fullscreen(const WindowRef& w, bool on) {
-  return change_window(w, [&](ShellWindow& win) {
+bool set_fullscreen(const AppHandle& app, bool on) {
+  return change_window(app, [&](ShellWindow& win) {
     win.setWindowState(on ? (win.windowState() | Qt::WindowFullScreen) : (win.windowState() & ~Qt::WindowFullScreen));
   });
 }
 
-bool set_decorations(const WindowRef& w, bool on) {
-  return change_window(w, [&](ShellWindow& win) {
+bool set_decorations(const AppHandle& app, bool on) {
+  return change_window(app, [&](ShellWindow& win) {
     if (win.windowFlags().testFlag(Qt::FramelessWindowHint) == !on) return;
     const bool was_visible = win.isVisible();
     win.setWindowFlag(Qt::FramelessWindowHint, !on);

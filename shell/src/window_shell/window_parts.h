@@ -54,7 +54,8 @@ void install_clipboard_writes(QWebEnginePage* page);
 // gives the strip.
 QWidget* attach_downloads(ShellWindow* window, QBoxLayout* layout);
 
-// Connects the page-to-shell bridge of one window's page.
-void attach_bridge(const AppHandle& app, ShellWindow* window);
+// Connects the page-to-shell bridge of the window's page; the access rules know the window by
+// `label`, its configuration entry's.
+void attach_bridge(const AppHandle& app, ShellWindow* window, const std::string& label);
 
 }  // namespace oru::shell

@@ -83,7 +83,7 @@ TEST(CommandHandler, AHandlerThatThrowsAnswersWithItsText) {
   for (const ThrowCase& c : cases) {
     SCOPED_TRACE(c.name);
     Recorded recorded;
-    EXPECT_TRUE(shell::run_command_handler(c.handler, {}, {"x", "{}", {}}, recorded.responder()));
+    EXPECT_TRUE(shell::run_command_handler(c.handler, {}, {"x", "{}"}, recorded.responder()));
     EXPECT_EQ(recorded.replies, c.replies);
   }
 }
@@ -95,8 +95,8 @@ TEST(CommandHandler, ANameThatIsNotTheHandlersIsLeftToTheShell) {
   };
   {
     const shell::Responder respond = recorded.responder();
-    EXPECT_FALSE(shell::run_command_handler(not_mine, {}, {"x", "{}", {}}, respond));
-    EXPECT_FALSE(shell::run_command_handler({}, {}, {"x", "{}", {}}, respond));
+    EXPECT_FALSE(shell::run_command_handler(not_mine, {}, {"x", "{}"}, respond));
+    EXPECT_FALSE(shell::run_command_handler({}, {}, {"x", "{}"}, respond));
     EXPECT_TRUE(recorded.replies.empty());
   }
   EXPECT_EQ(recorded.replies, (std::vector<shell::CommandReply>{{false, "no answer"}}));
