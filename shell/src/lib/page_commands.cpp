@@ -55,7 +55,7 @@ void answer_with(const shell::Responder& respond, const std::function<shell::Com
   try {
     respond(job());
   } catch (...) {
-    respond({false, shell::thrown_text()});
+    respond({false, thrown_text()});
   }
 }
 

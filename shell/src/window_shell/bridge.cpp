@@ -207,6 +207,16 @@ QString random_mark(const QString& prefix) {
   return mark;
 }
 
+bool run_command_handler(const CommandHandler& handler, const AppHandle& app, const CommandRequest& request,
+                         const Responder& respond) {
+  try {
+    return handler && handler(app, request, respond);
+  } catch (...) {
+    respond({false, commands::thrown_text()});
+    return true;
+  }
+}
+
 QString page_script(page_scripts::File file) { return QString::fromStdString(page_scripts::text(file)); }
 
 void attach_bridge(const AppHandle& app, ShellWindow* window, const std::string& label) {

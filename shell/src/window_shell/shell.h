@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/reply.h"
 #include "config/config.h"
 #include "navigation/decision.h"
 #include "permissions/kind.h"
@@ -50,25 +51,9 @@ struct Extension {
 };
 
 // Page commands: the page's invoke(name, args) reaches the handler after the
-// shell's access check.
-struct CommandReply {
-  bool ok = true;
-  std::string payload;  // JSON text when ok, the error text otherwise
-
-  friend bool operator==(const CommandReply&, const CommandReply&) = default;
-};
-// The page's answer to one command; copies share it and may be used from any thread. The
-// first reply is the answer and later ones are dropped; should every copy go away unanswered
-// (a job that failed before answering), the page gets `unanswered` as a refusal.
-class Responder {
- public:
-  Responder(std::function<void(CommandReply)> deliver, std::string unanswered);
-  void operator()(CommandReply reply) const;
-
- private:
-  struct Delivery;
-  std::shared_ptr<Delivery> delivery_;
-};
+// shell's access check; the handler answers through the responder (commands/reply.h).
+using commands::CommandReply;
+using commands::Responder;
 struct CommandRequest {
   std::string name;
   std::string args_json;
@@ -76,11 +61,8 @@ struct CommandRequest {
 // Returns false when the command is not the handler's: the shell then answers "not found".
 using CommandHandler = std::function<bool(const AppHandle&, const CommandRequest&, Responder)>;
 
-// What a command answers when its handler or job throws: the exception's what(), or
-// "unknown failure" for anything that is no std::exception. Call it inside a catch block.
-std::string thrown_text();
 // Runs `handler` for `request` and gives whether the command was the handler's. A handler
-// that throws has taken the command: it is answered with thrown_text() (unless it answered first).
+// that throws has taken the command: it is answered with commands::thrown_text() (unless it answered first).
 bool run_command_handler(const CommandHandler& handler, const AppHandle& app, const CommandRequest& request,
                          const Responder& respond);
 

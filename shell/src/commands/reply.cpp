@@ -1,10 +1,9 @@
-// The one answer of a page command. No Qt here.
+#include "commands/reply.h"
+
 #include <atomic>
 #include <exception>
 
-#include "window_shell/shell.h"
-
-namespace oru::shell {
+namespace oru::commands {
 
 struct Responder::Delivery {
   Delivery(std::function<void(CommandReply)> deliver, std::string unanswered)
@@ -34,14 +33,4 @@ std::string thrown_text() {
   }
 }
 
-bool run_command_handler(const CommandHandler& handler, const AppHandle& app, const CommandRequest& request,
-                         const Responder& respond) {
-  try {
-    return handler && handler(app, request, respond);
-  } catch (...) {
-    respond({false, thrown_text()});
-    return true;
-  }
-}
-
-}  // namespace oru::shell
+}  // namespace oru::commands
