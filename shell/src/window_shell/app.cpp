@@ -148,21 +148,15 @@ void post_to_ui(const AppHandle& app, std::function<void()> work) {
   QMetaObject::invokeMethod(app.state->ui_context.data(), std::move(work), Qt::QueuedConnection);
 }
 
-namespace {
-void start_on(QThreadPool& pool, std::function<void()> work) {
-  pool.start([work = std::move(work)] {
+void spawn_blocking(const AppHandle& app, std::function<void()> job) {
+  app.state->blocking_pool->start([job = std::move(job)] {
     try {
-      work();
+      job();
     } catch (...) {
       // A failing job must not take the process with it. What it owed is owed by what it
       // held: a command's responder, dropped unanswered, answers the page with a refusal.
     }
   });
-}
-}  // namespace
-
-void spawn_blocking(const AppHandle& app, std::function<void()> job) {
-  start_on(*app.state->blocking_pool, std::move(job));
 }
 
 }  // namespace oru::shell

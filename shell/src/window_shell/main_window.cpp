@@ -74,7 +74,7 @@ ShellWindow::ShellWindow(AppHandle app, WindowBuilder builder) : app_(app.state)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   view_ = new QWebEngineView(this);
-  page_ = new ShellPage(shared_profile(app, e), std::make_shared<const WebViewHandlers>(std::move(builder.handlers)),
+  page_ = new ShellPage(make_profile(app, e), std::make_shared<const WebViewHandlers>(std::move(builder.handlers)),
                         view_);
   page_->setBackgroundColor(background);
   hold_error_documents(page_);

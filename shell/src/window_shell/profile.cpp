@@ -64,14 +64,13 @@ void register_local_scheme() {
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-QWebEngineProfile* shared_profile(const AppHandle& app, const config::WindowEntry& first_entry) {
+QWebEngineProfile* make_profile(const AppHandle& app, const config::WindowEntry& entry) {
   AppState& s = *app.state;
-  if (s.profile) return s.profile;
   const config::AppConfig& c = s.context.config;
   const QString storage_name = QString::fromStdString(c.identifier);
-  if (first_entry.incognito) {
+  if (entry.incognito) {
     s.profile = new QWebEngineProfile();
-  } else if (auto folder = first_entry.data_directory ? std::optional<std::filesystem::path>(*first_entry.data_directory)
+  } else if (auto folder = entry.data_directory ? std::optional<std::filesystem::path>(*entry.data_directory)
                                                       : config::data_folder(c.identifier)) {
     s.profile = new QWebEngineProfile(storage_name);
     s.profile->setPersistentStoragePath(QString::fromStdString(folder->string()));
@@ -81,7 +80,7 @@ QWebEngineProfile* shared_profile(const AppHandle& app, const config::WindowEntr
     s.profile = new QWebEngineProfile();
   }
   paint_views(s.painting, *s.profile);
-  if (first_entry.user_agent) s.profile->setHttpUserAgent(QString::fromStdString(*first_entry.user_agent));
+  if (entry.user_agent) s.profile->setHttpUserAgent(QString::fromStdString(*entry.user_agent));
 
   content::ContentPolicy policy;
   policy.window_origin = std::string(navigation::kLocalOrigin);

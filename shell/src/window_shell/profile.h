@@ -5,8 +5,9 @@ class QWebEngineProfile;
 
 namespace oru::shell {
 
-// The profile shared by every web view, created with the first window.
-QWebEngineProfile* shared_profile(const AppHandle& app, const config::WindowEntry& first_entry);
+// Makes the web view's profile, with the window and from its entry; the application keeps it
+// until the end, after the window.
+QWebEngineProfile* make_profile(const AppHandle& app, const config::WindowEntry& entry);
 
 // Registers the custom scheme; must run before the QApplication exists.
 void register_local_scheme();
