@@ -53,8 +53,21 @@ std::string not_allowed_text(std::string_view key) {
   return "Command " + std::string(key) + " not allowed by ACL";
 }
 
+ShellCommand shell_command_of(std::string_view key) {
+  if (key.starts_with(kShellCommandPrefix)) key.remove_prefix(kShellCommandPrefix.size());
+  const auto bar = key.find('|');
+  if (bar == std::string_view::npos) return {key, {}};
+  return {key.substr(0, bar), key.substr(bar + 1)};
+}
+
 std::string not_found_text(std::string_view key) {
   return "Command " + std::string(key) + " not found";
 }
+
+std::string unsupported_text(std::string_view key) {
+  return "Command " + std::string(key) + " is not supported by this shell";
+}
+
+std::string unanswered_text(std::string_view key) { return "Command " + std::string(key) + " gave no answer"; }
 
 }  // namespace oru::config

@@ -33,8 +33,21 @@ struct Sender {
 
 AccessVerdict decide_access(const Grants& grants, std::string_view command_key, const Sender& sender);
 
+// A command of a shell group, "plugin:<group>|<name>", as its two parts; the name is empty
+// where there is no '|'. For keys that decide_access lets run as shell commands.
+struct ShellCommand {
+  std::string_view group;
+  std::string_view name;
+  friend bool operator==(const ShellCommand&, const ShellCommand&) = default;
+};
+ShellCommand shell_command_of(std::string_view command_key);
+
+// The refusals a page gets: not granted, nobody's command, a shell command this shell does not
+// answer, a command whose handler dropped it unanswered.
 std::string not_allowed_text(std::string_view command_key);
 std::string not_found_text(std::string_view command_key);
+std::string unsupported_text(std::string_view command_key);
+std::string unanswered_text(std::string_view command_key);
 
 bool label_matches(std::string_view pattern, std::string_view label);
 

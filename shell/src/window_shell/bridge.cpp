@@ -63,12 +63,6 @@ bool is_local_page(const QUrl& address) {
   return parsed && navigation::is_local_address(*parsed);
 }
 
-std::string unanswered_text(std::string_view key) { return "Command " + std::string(key) + " gave no answer"; }
-
-std::string unsupported_text(std::string_view key) {
-  return "Command " + std::string(key) + " is not supported by this shell";
-}
-
 std::optional<json> app_command(const AppHandle& app, std::string_view name) {
   const config::AppConfig& c = app_config(app);
   if (name == "name") return c.product_name;
@@ -111,14 +105,11 @@ std::optional<json> window_command(const AppHandle& app, std::string_view name) 
 
 // Commands of the shell's own groups that this shell answers; others are refused as unsupported.
 CommandReply run_shell_command(const AppHandle& app, std::string_view key) {
-  const std::string_view body = key.substr(std::string_view("plugin:").size());
-  const auto bar = body.find('|');
-  const std::string_view group = body.substr(0, bar);
-  const std::string_view name = bar == std::string_view::npos ? std::string_view() : body.substr(bar + 1);
+  const config::ShellCommand command = config::shell_command_of(key);
   std::optional<json> answer;
-  if (group == "app") answer = app_command(app, name);
-  if (group == "window") answer = window_command(app, name);
-  if (!answer) return {false, unsupported_text(key)};
+  if (command.group == "app") answer = app_command(app, command.name);
+  if (command.group == "window") answer = window_command(app, command.name);
+  if (!answer) return {false, config::unsupported_text(key)};
   return {true, answer->dump()};
 }
 
@@ -165,7 +156,7 @@ class Bridge : public QObject {
             if (self) self->answer(document, id, reply);
           });
         },
-        unanswered_text(key));
+        config::unanswered_text(key));
     const CommandRequest request{key, args.toStdString()};
     if (!run_command_handler(app_state->builder.command_handler, app, request, respond))
       respond({false, config::not_found_text(key)});

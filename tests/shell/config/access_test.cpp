@@ -176,6 +176,29 @@ TEST(RefusalTexts, NameTheCommandKey) {
   EXPECT_EQ(not_allowed_text("plugin:window|set_title"), "Command plugin:window|set_title not allowed by ACL");
   EXPECT_EQ(not_found_text("nope"), "Command nope not found");
   EXPECT_EQ(not_found_text(""), "Command  not found");
+  EXPECT_EQ(unsupported_text("plugin:window|center"), "Command plugin:window|center is not supported by this shell");
+  EXPECT_EQ(unanswered_text("check_site"), "Command check_site gave no answer");
+}
+
+TEST(ShellCommand, SplitsGroupAndName) {
+  struct SplitCase {
+    std::string_view key;
+    ShellCommand command;
+  };
+  const SplitCase cases[] = {
+      {"plugin:window|inner_size", {"window", "inner_size"}},
+      {"plugin:app|version", {"app", "version"}},
+      {"plugin:app", {"app", ""}},             // no name: no query answers it
+      {"plugin:window|", {"window", ""}},
+      {"plugin:|title", {"", "title"}},
+      {"plugin:event|listen|x", {"event", "listen|x"}},  // only the first bar splits
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(std::string(c.key));
+    const ShellCommand got = shell_command_of(c.key);
+    EXPECT_EQ(got.group, c.command.group);
+    EXPECT_EQ(got.name, c.command.name);
+  }
 }
 
 }  // namespace
