@@ -39,6 +39,12 @@ function drawSprites(ctx, sources, round, sprite) {
 `;
 
 const PAGES = {
+  // A sheet as an image that another origin serves without CORS: a canvas it is drawn on is tainted.
+  '/sheet.svg': () => ({
+    status: 200,
+    headers: { 'Content-Type': 'image/svg+xml' },
+    body: '<svg xmlns="http://www.w3.org/2000/svg" width="96" height="128"><rect width="96" height="128" fill="#c30"/></svg>',
+  }),
   '/sprites': () => demo.page('Ludora — спрайты', `<canvas id="table" width="400" height="360"></canvas>
 <script>
 ${SCENE}
@@ -142,5 +148,31 @@ test('the engine\'s own errors and no-ops: a closed bitmap, another object, a lo
     assert.deepEqual(seen, {
       closed: 'InvalidStateError', other: 'TypeError', tooFew: 'TypeError', loadingKeptPixel: [0, 170, 0, 255], length: 3, name: 'drawImage',
     });
+  });
+});
+
+test('a canvas is tainted only by the sources drawn on it: a cross-origin sheet\'s sprite, then the site\'s own of the same size', async () => {
+  await h.withProgram(display.display, {}, async ({ app }) => {
+    const { page } = await h.openSitePage(display.display, app, 'sprites');
+    const seen = await page.evaluate(async (other) => {
+      const image = async (src) => {
+        const i = new Image();
+        i.src = src;
+        await i.decode();
+        return i;
+      };
+      const drawnOn = (source) => {
+        const c = document.createElement('canvas');
+        c.width = 64;
+        c.height = 64;
+        c.getContext('2d').drawImage(source, 24, 32, 24, 32, 1.5, 1.5, 24, 32);
+        return c;
+      };
+      const read = (c) => { try { return c.getContext('2d').getImageData(10, 10, 1, 1).data.join(); } catch (e) { return e.name; } };
+      const foreign = drawnOn(await image(`http://127.0.0.1:${other}/sheet.svg`));
+      const own = drawnOn(await image('/sheet.svg'));
+      return { foreign: read(foreign), own: read(own), fromForeignCanvas: read(drawnOn(foreign)) };
+    }, h.OTHER_PORT);
+    assert.deepEqual(seen, { foreign: 'SecurityError', own: '204,51,0,255', fromForeignCanvas: 'SecurityError' });
   });
 });

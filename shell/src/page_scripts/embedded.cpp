@@ -21,6 +21,7 @@ std::string_view key_of(File file) {
     case File::ClipboardReadAsker: return "/clipboard_read_asker.js";
     case File::ClipboardDelegatedFrame: return "/clipboard_delegated_frame.js";
     case File::ClipboardWriter: return "/clipboard_writer.js";
+    case File::CanvasSubImages: return "/canvas_sub_images.js";
     case File::ErrorDocumentHold: return "/error_document_hold.js";
     case File::PlayerActsReporter: return "/player_acts_reporter.js";
     case File::WindowOpenWrapper: return "/window_open_wrapper.js";

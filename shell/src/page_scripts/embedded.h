@@ -15,6 +15,7 @@ enum class File {
   ClipboardReadAsker,       // clipboard_read_asker.js: the question to the program
   ClipboardDelegatedFrame,  // clipboard_delegated_frame.js: a frame that may read says so
   ClipboardWriter,          // clipboard_writer.js: writeText and write through a copy command
+  CanvasSubImages,          // canvas_sub_images.js: a canvas's sprites drawn whole in software
   ErrorDocumentHold,        // error_document_hold.js: the engine's error page held back
   PlayerActsReporter,       // player_acts_reporter.js: the player's presses and print()
   WindowOpenWrapper,        // window_open_wrapper.js: window.open hands the address over

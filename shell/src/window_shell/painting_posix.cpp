@@ -1,6 +1,5 @@
 // How the window paints: on an X server that no GPU draws for, in software.
 #include <QApplication>
-#include <QFile>
 #include <QQuickWindow>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -9,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include "window_behaviour/painting.h"
+#include "window_shell/page_scripts.h"
 #include "window_shell/platform.h"
 
 namespace oru::shell {
@@ -48,14 +48,12 @@ void paint_views(window_behaviour::Painting painting, QWebEngineProfile& profile
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   // The software canvas draws a sprite of a sheet far slower than a whole image; every frame of
   // every page gets the script that hands it whole images (a GPU's canvas needs none).
-  QFile source(QStringLiteral(":/ludora/page_scripts/canvas_sub_images.js"));
-  source.open(QIODevice::ReadOnly);
   QWebEngineScript script;
   script.setName(QStringLiteral("ludora-canvas-sub-images"));
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setRunsOnSubFrames(true);
-  script.setSourceCode(QString::fromUtf8(source.readAll()));
+  script.setSourceCode(page_script(page_scripts::File::CanvasSubImages));
   profile.scripts()->insert(script);
 }
 

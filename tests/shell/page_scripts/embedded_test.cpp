@@ -26,6 +26,7 @@ constexpr FileCase kFiles[] = {
     {File::ClipboardReadAsker, "clipboard_read_asker.js"},
     {File::ClipboardDelegatedFrame, "clipboard_delegated_frame.js"},
     {File::ClipboardWriter, "clipboard_writer.js"},
+    {File::CanvasSubImages, "canvas_sub_images.js"},
     {File::ErrorDocumentHold, "error_document_hold.js"},
     {File::PlayerActsReporter, "player_acts_reporter.js"},
     {File::WindowOpenWrapper, "window_open_wrapper.js"},

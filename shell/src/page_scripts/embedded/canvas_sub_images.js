@@ -31,23 +31,30 @@
     }
     return [0, 0];
   }
-  // Sprites come in a few sizes: the scratch canvas of each of the last few, the latest last.
+  // The scratch canvases of the last sprites drawn, the latest last, each of one source and size: a
+  // canvas that a cross-origin source has tainted stays tainted, so it never serves another source.
   const MAX_SIDE = 512;
-  const MAX_SCRATCHES = 8;
-  const scratches = new Map();
-  function scratchOf(width, height) {
-    const key = width * 65536 + height;
-    let scratch = scratches.get(key);
-    if (scratch) {
-      scratches.delete(key);
-    } else {
-      if (scratches.size === MAX_SCRATCHES) scratches.delete(scratches.keys().next().value);
-      scratch = apply(contextOf, new OffscreenCanvas(width, height), ["2d"]);
-      scratch.globalCompositeOperation = "copy";
-      scratch.imageSmoothingEnabled = false;
+  const MAX_SCRATCHES = 32;
+  const MAX_PIXELS = 1 << 22;
+  const scratches = [];
+  let pixels = 0;
+  function scratchOf(source, width, height) {
+    const found = scratches.findIndex((s) => s.source === source && s.width === width && s.height === height);
+    if (found >= 0) {
+      const [scratch] = scratches.splice(found, 1);
+      scratches.push(scratch);
+      return scratch.context;
     }
-    scratches.set(key, scratch);
-    return scratch;
+    while (scratches.length && (scratches.length === MAX_SCRATCHES || pixels + width * height > MAX_PIXELS)) {
+      const oldest = scratches.shift();
+      pixels -= oldest.width * oldest.height;
+    }
+    const context = apply(contextOf, new OffscreenCanvas(width, height), ["2d"]);
+    context.globalCompositeOperation = "copy";
+    context.imageSmoothingEnabled = false;
+    scratches.push({ source, width, height, context });
+    pixels += width * height;
+    return context;
   }
   // drawImage(image, sx, sy, sw, sh, dx, dy, dw, dh) of a whole-pixel part of the source, smaller
   // than it, drawn at its own size with filtering and no scaling.
@@ -65,7 +72,7 @@
       if (arguments.length !== 9) return apply(draw, this, arguments);
       const [, sx, sy, sw, sh, x, y, dw, dh] = arguments;
       if (!unscaledSprite(this, image, sx, sy, sw, sh, dw, dh)) return apply(draw, this, arguments);
-      const scratch = scratchOf(sw, sh);
+      const scratch = scratchOf(image, sw, sh);
       apply(copy, scratch, [image, sx, sy, sw, sh, 0, 0, sw, sh]);
       return apply(draw, this, [scratch.canvas, x, y]);
     },
