@@ -5,10 +5,10 @@
 #include <QWebEngineFullScreenRequest>
 #include <utility>
 
-#include "window_shell/app_state.h"
 #include "window_shell/web_page.h"
 #include "window_shell/full_screen.h"
 #include "window_shell/main_window.h"
+#include "window_shell/screen_pixels.h"
 
 namespace oru::shell {
 
@@ -37,8 +37,8 @@ void FullScreenControl::apply(FullScreenCause cause) {
       window_behaviour::next_full_screen(holders_, cause, window_->isMaximized());
   const bool page_held = holders_.page;
   if (!page_held && step.holders.page) {
-    const AppHandle app{window_->app_state()};
-    placement_before_page_ = Placement{inner_size(app).value_or(Size{}), outer_position(app).value_or(Position{}),
+    placement_before_page_ = Placement{to_physical(window_->size(), window_->devicePixelRatioF()),
+                                       to_physical(window_->frameGeometry().topLeft(), window_->screen()),
                                        window_->isMaximized(), window_->isFullScreen()};
   }
   if (step.maximize) leave_to_maximized_ = true;
