@@ -18,6 +18,11 @@ Pane next_pane(Pane from, PanesShown shown, bool backward) {
   return Pane::Page;
 }
 
+BarKeyTaking bar_key_taking(BarKey key, const BarKeyAction& action) {
+  const bool claimed = action.kind != BarKeyAction::Kind::PassOn || key == BarKey::Tab || key == BarKey::BackTab;
+  return {claimed, claimed && key == BarKey::Space};
+}
+
 BarKeyAction bar_key(BarKey key, int focused, int answers) {
   using Kind = BarKeyAction::Kind;
   if (answers <= 0) return {key == BarKey::Escape ? Kind::NotNow : Kind::PassOn, 0};

@@ -34,4 +34,14 @@ struct BarKeyAction {
 // now".
 BarKeyAction bar_key(BarKey key, int focused, int answers);
 
+// How the bar takes a key that bar_key answered with `action`: whether the key is the bar's at
+// all (Tab and Shift+Tab are, also while no answer has the focus, so that they never reach the
+// page), and whether it acts when the key is let go rather than pressed (Space, as a button's).
+struct BarKeyTaking {
+  bool claimed = false;
+  bool on_release = false;
+  friend bool operator==(const BarKeyTaking&, const BarKeyTaking&) = default;
+};
+BarKeyTaking bar_key_taking(BarKey key, const BarKeyAction& action);
+
 }  // namespace oru::window_behaviour

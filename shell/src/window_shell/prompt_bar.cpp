@@ -140,7 +140,6 @@ bool PromptBarWidget::eventFilter(QObject* watched, QEvent* event) {
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
     return QFrame::eventFilter(watched, event);
   const auto& key = static_cast<const QKeyEvent&>(*event);
-  using window_behaviour::BarKey;
   using Kind = window_behaviour::BarKeyAction::Kind;
   // The bar itself has the focus while its answers wait to take input: no answer has it.
   const auto found = std::find(answers_.begin(), answers_.end(), watched);
@@ -148,16 +147,15 @@ bool PromptBarWidget::eventFilter(QObject* watched, QEvent* event) {
                           ? window_behaviour::bar_key(bar_key_of(key), 0, 0)
                           : window_behaviour::bar_key(bar_key_of(key), static_cast<int>(found - answers_.begin()),
                                                       static_cast<int>(answers_.size()));
-  const BarKey pressed = bar_key_of(key);
-  const bool bars_key = action.kind != Kind::PassOn || pressed == BarKey::Tab || pressed == BarKey::BackTab;
-  if (!bars_key) return QFrame::eventFilter(watched, event);
+  const window_behaviour::BarKeyTaking taking = window_behaviour::bar_key_taking(bar_key_of(key), action);
+  if (!taking.claimed) return QFrame::eventFilter(watched, event);
   // Claimed before any shortcut of the window sees it (Escape, Enter), and never the page's.
   if (type == QEvent::ShortcutOverride) {
     event->accept();
     return true;
   }
-  // Space answers when it is let go, as a button does, so its release is not the page's either.
-  if ((type == QEvent::KeyRelease) != (pressed == BarKey::Space)) return true;
+  // A key that acts on its release: its press is not the page's either, and the other way round.
+  if ((type == QEvent::KeyRelease) != taking.on_release) return true;
   switch (action.kind) {
     case Kind::Focus: answers_[static_cast<std::size_t>(action.answer)]->setFocus(Qt::TabFocusReason); break;
     case Kind::Choose: answer(kChoices[action.answer]); break;

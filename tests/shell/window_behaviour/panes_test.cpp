@@ -80,6 +80,26 @@ TEST_P(BarKeys, OnThreeAnswers) {
 INSTANTIATE_TEST_SUITE_P(Cases, BarKeys, ::testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(BarKeys, WhichTheBarTakesAndWhen) {
+  const struct {
+    const char* name;
+    BarKey key;
+    int answers;
+    BarKeyTaking taking;
+  } cases[] = {
+      {"Tab among the answers", BarKey::Tab, 3, {true, false}},
+      {"Tab while no answer takes input: kept from the page", BarKey::Tab, 0, {true, false}},
+      {"Shift+Tab while no answer takes input", BarKey::BackTab, 0, {true, false}},
+      {"Enter on an answer, when pressed", BarKey::Enter, 3, {true, false}},
+      {"Space on an answer, when let go", BarKey::Space, 3, {true, true}},
+      {"Space while no answer takes input: not the bar's", BarKey::Space, 0, {false, false}},
+      {"Escape, when pressed", BarKey::Escape, 0, {true, false}},
+      {"another key", BarKey::Other, 3, {false, false}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(bar_key_taking(c.key, bar_key(c.key, 0, c.answers)), c.taking) << c.name;
+}
+
 TEST(BarKeys, WithoutAnswersOnlyEscapeCounts) {
   EXPECT_EQ(bar_key(BarKey::Escape, 0, 0), (BarKeyAction{K::NotNow, 0}));
   for (BarKey key : {BarKey::Tab, BarKey::BackTab, BarKey::Enter, BarKey::Space, BarKey::Other})
