@@ -156,6 +156,12 @@ std::string row_text(const Row& row, Language language) {
   return {};
 }
 
+int progress_thousandths(std::uint64_t received, std::optional<std::uint64_t> total) {
+  if (!total || *total == 0) return 0;
+  const unsigned __int128 done = std::min(received, *total);
+  return static_cast<int>(done * 1000 / *total);
+}
+
 RowControls row_controls(RowState state, Language language) {
   switch (state) {
     case RowState::Running: return {RowControls::Cancel, cancel_label(language), false};

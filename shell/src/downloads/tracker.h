@@ -127,4 +127,8 @@ struct RowControls {
 };
 RowControls row_controls(RowState state, Language language);
 
+// How far a running line's bar is, in thousandths (so that large files fit an int): 0 while the
+// total is not known, and never past the end.
+int progress_thousandths(std::uint64_t received, std::optional<std::uint64_t> total);
+
 }  // namespace oru::downloads

@@ -99,10 +99,7 @@ void DownloadStrip::update_line(Line& line, const downloads::Row& row) {
   line.text->setText(q(downloads::row_text(row, language_)));
   const bool running = row.state == RowState::Running;
   line.progress->setVisible(running);
-  if (running && row.total && *row.total > 0)
-    line.progress->setValue(static_cast<int>(std::min(row.received, *row.total) * 1000 / *row.total));
-  else if (running)
-    line.progress->setValue(0);
+  if (running) line.progress->setValue(downloads::progress_thousandths(row.received, row.total));
   line.action->setText(q(controls.label));
   line.remove->setVisible(controls.removable);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "downloads/tracker.h"
 
 namespace oru::downloads {
@@ -213,6 +216,22 @@ TEST(RowControls, FollowTheLinesState) {
     EXPECT_EQ(controls.label, c.label);
     EXPECT_EQ(controls.removable, c.removable) << c.label;
   }
+}
+
+TEST(ProgressThousandths, OfTheTotalWhenKnown) {
+  constexpr std::uint64_t kHuge = std::numeric_limits<std::uint64_t>::max();
+  const struct {
+    std::uint64_t received;
+    std::optional<std::uint64_t> total;
+    int thousandths;
+  } cases[] = {
+      {500, std::nullopt, 0}, {500, 0, 0},     {0, 1000, 0},        {1, 3, 333},
+      {999, 1000, 999},       {1000, 1000, 1000}, {5000, 1000, 1000}, {kHuge / 2, kHuge, 499},
+      {kHuge, kHuge, 1000},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(progress_thousandths(c.received, c.total), c.thousandths)
+        << c.received << " of " << (c.total ? std::to_string(*c.total) : "?");
 }
 
 }  // namespace
