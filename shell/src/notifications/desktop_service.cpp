@@ -34,6 +34,15 @@ bool service_is_missing(std::string_view error_name) {
   return error.starts_with("Spawn.");
 }
 
+IconSize desktop_icon_size(std::uint32_t width, std::uint32_t height) {
+  if (width <= kMaxIconSide && height <= kMaxIconSide) return {width, height};
+  const auto scaled = [](std::uint64_t side, std::uint64_t longer) {
+    return static_cast<std::uint32_t>(std::max<std::uint64_t>(side * kMaxIconSide / longer, 1));
+  };
+  if (width >= height) return {kMaxIconSide, scaled(height, width)};
+  return {scaled(width, height), kMaxIconSide};
+}
+
 std::string book_tag(std::string_view origin, std::string_view tag) {
   if (tag.empty()) return {};
   return std::string(origin) + ' ' + std::string(tag);

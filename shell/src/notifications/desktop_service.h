@@ -158,6 +158,17 @@ class DesktopService {
   std::vector<SendRequest> waiting_for_capabilities_;
 };
 
+// The engine hands icons of up to 320 pixels; desktops show far smaller ones.
+inline constexpr std::uint32_t kMaxIconSide = 128;
+struct IconSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const IconSize&, const IconSize&) = default;
+};
+// The size a page's icon of `width` × `height` goes to the desktop at: as it is when both sides
+// fit kMaxIconSide, else scaled down to fit, its proportions kept, at least a pixel a side.
+IconSize desktop_icon_size(std::uint32_t width, std::uint32_t height);
+
 // The book's tag of a page's notification: the same tag of the same origin replaces (WHATWG
 // Notifications API); none without a tag.
 std::string book_tag(std::string_view origin, std::string_view tag);

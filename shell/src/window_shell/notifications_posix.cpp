@@ -16,13 +16,11 @@ namespace oru::shell {
 
 namespace {
 
-// The engine hands icons of up to 320 pixels; desktops show far smaller ones.
-constexpr int kMaxIconSide = 128;
-
 QImage desktop_icon(const QImage& icon) {
-  QImage image = icon;
-  if (image.width() > kMaxIconSide || image.height() > kMaxIconSide)
-    image = image.scaled(kMaxIconSide, kMaxIconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  const notifications::IconSize size = notifications::desktop_icon_size(static_cast<std::uint32_t>(icon.width()),
+                                                                        static_cast<std::uint32_t>(icon.height()));
+  const QSize target(static_cast<int>(size.width), static_cast<int>(size.height));
+  const QImage image = target == icon.size() ? icon : icon.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return image.convertToFormat(QImage::Format_RGBA8888);
 }
 

@@ -183,6 +183,18 @@ TEST(DesktopService, ChoosesTheSessionsBusOnly) {
   for (const auto& c : cases) EXPECT_EQ(choose_session_bus(c.address_variable, c.runtime_folder, exists), c.bus) << c.name;
 }
 
+TEST(DesktopService, IconsGoAtMost128PixelsASide) {
+  const struct {
+    std::uint32_t width, height;
+    IconSize sent;
+  } cases[] = {
+      {96, 96, {96, 96}},     {128, 128, {128, 128}}, {129, 128, {128, 127}}, {320, 320, {128, 128}},
+      {320, 160, {128, 64}},  {160, 320, {64, 128}},  {300, 7, {128, 2}},     {4000, 1, {128, 1}},
+      {1, 4000, {1, 128}},    {1, 1, {1, 1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(desktop_icon_size(c.width, c.height), c.sent) << c.width << "x" << c.height;
+}
+
 TEST(DesktopService, BookTagsAreTheOriginsOwn) {
   EXPECT_EQ(book_tag("https://a.example", "turn"), "https://a.example turn");
   EXPECT_NE(book_tag("https://a.example", "turn"), book_tag("https://b.example", "turn"));
