@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/marked_report.h"
 #include "url/origin.h"
 
 namespace oru::permissions {
@@ -71,18 +72,14 @@ void ClipboardReading::on(const ClipboardSettled& e, std::vector<ClipboardEffect
 ClipboardMessage read_clipboard_message(std::string_view message, std::string_view question_mark,
                                         std::string_view delegated_mark) {
   if (message == delegated_mark) return {ClipboardMessage::DelegatedFrame};
-  if (message.size() <= question_mark.size() || !message.starts_with(question_mark) ||
-      message[question_mark.size()] != ' ')
-    return {};
-  const std::string_view rest = message.substr(question_mark.size() + 1);
+  const text::MarkedReport report = text::read_marked_report(message, question_mark, 2);
+  if (!report.ours) return {};
   constexpr std::size_t kIdLength = 32;
   const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  if (rest.size() < kIdLength + 2 || !std::all_of(rest.begin(), rest.begin() + kIdLength, hex) || rest[kIdLength] != ' ')
+  if (report.fields.empty() || report.fields[0].size() != kIdLength ||
+      !std::all_of(report.fields[0].begin(), report.fields[0].end(), hex))
     return {ClipboardMessage::Malformed};
-  const std::string_view origin = rest.substr(kIdLength + 1);
-  if (std::any_of(origin.begin(), origin.end(), space)) return {ClipboardMessage::Malformed};
-  return {ClipboardMessage::Question, {std::string(rest.substr(0, kIdLength)), std::string(origin)}};
+  return {ClipboardMessage::Question, {std::string(report.fields[0]), std::string(report.fields[1])}};
 }
 
 }  // namespace oru::permissions

@@ -9,10 +9,10 @@
 // A page script that calls around the wrapper reaches the engine, which refuses it unless the
 // user is acting (JavascriptCanOpenWindows is off); whatever it hands the wrapper is judged as
 // its own document's request. Frames have neither script: their requests are the engine's.
-#include <QRegularExpression>
 #include <QWebEnginePage>
 #include <QWebEngineScriptCollection>
 
+#include "text/marked_report.h"
 #include "window_shell/page_scripts.h"
 #include "window_shell/window_open.h"
 
@@ -28,10 +28,13 @@ WindowOpens::WindowOpens(QWebEnginePage* page, Open open)
 }
 
 bool WindowOpens::take_request(const QString& message) {
-  if (!message.startsWith(request_mark_ + ' ')) return false;
-  static const QRegularExpression kRequest(QStringLiteral("^(\\S+) (\\S+)$"));
-  const QRegularExpressionMatch parts = kRequest.match(QStringView(message).mid(request_mark_.size() + 1));
-  if (parts.hasMatch()) open_(parts.captured(2), parts.captured(1));
+  // "<mark> <opener's origin> <address>"
+  const std::string utf8 = message.toStdString();
+  const text::MarkedReport report = text::read_marked_report(utf8, request_mark_.toStdString(), 2);
+  if (!report.ours) return false;
+  if (!report.fields.empty())
+    open_(QString::fromUtf8(report.fields[1].data(), static_cast<qsizetype>(report.fields[1].size())),
+          QString::fromUtf8(report.fields[0].data(), static_cast<qsizetype>(report.fields[0].size())));
   return true;
 }
 
