@@ -7,9 +7,9 @@
 #include "navigation/local_origin.h"
 #include "window_behaviour/crash_recovery.h"
 #include "window_behaviour/hints.h"
-#include "window_shell/web_page.h"
 #include "window_shell/engine_address.h"
 #include "window_shell/main_window.h"
+#include "window_shell/web_page.h"
 #include "window_shell/window_parts.h"
 
 namespace oru::shell {

@@ -3,7 +3,6 @@
 // tracker's lifecycle), shown in the download strip.
 #include <QBoxLayout>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
@@ -21,6 +20,7 @@
 #include "window_shell/engine_address.h"
 #include "window_shell/full_screen.h"
 #include "window_shell/main_window.h"
+#include "window_shell/press_filter.h"
 #include "window_shell/web_page.h"
 #include "window_shell/window_parts.h"
 
@@ -54,22 +54,6 @@ class RequesterLog : public QWebEngineUrlRequestInterceptor {
   downloads::RequestLog& log_;
 };
 
-// The player's clicks and key presses in the page, for the gate.
-class PlayerInput : public QObject {
- public:
-  PlayerInput(std::function<void()> acted, QObject* parent) : QObject(parent), acted_(std::move(acted)) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    const auto type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin ||
-        (type == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat()))
-      acted_();
-    return false;
-  }
-
- private:
-  std::function<void()> acted_;
-};
-
 // An accepted download: where its files are while it runs.
 struct Staged {
   QPointer<QWebEngineDownloadRequest> request;
@@ -96,7 +80,9 @@ class Downloads : public QObject {
     layout->addWidget(strip_);
     clock_.start();
     window->page()->setUrlRequestInterceptor(new RequesterLog(window->page(), downloads_.requests(), this));
-    filter_engine_input(window, new PlayerInput([this] { downloads_.player_acted(clock_.elapsed()); }, this));
+    filter_engine_input(window, new PressFilter(this, [this](window_behaviour::Press press) {
+      if (press == window_behaviour::Press::Act) downloads_.player_acted(clock_.elapsed());
+    }));
     connect(window->page()->profile(), &QWebEngineProfile::downloadRequested, this,
             [this](QWebEngineDownloadRequest* request) { requested(request); });
     connect(window->full_screen(), &FullScreenControl::page_holds_changed, strip_, &DownloadStrip::set_page_full_screen);

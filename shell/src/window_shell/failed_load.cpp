@@ -8,8 +8,8 @@
 #include <QWebEngineScriptCollection>
 #include <nlohmann/json.hpp>
 
-#include "navigation/local_origin.h"
 #include "navigation/load_failure.h"
+#include "navigation/local_origin.h"
 #include "window_shell/engine_address.h"
 #include "window_shell/failed_load.h"
 #include "window_shell/page_scripts.h"

@@ -5,10 +5,10 @@
 #include <QWebEngineFullScreenRequest>
 #include <utility>
 
-#include "window_shell/web_page.h"
 #include "window_shell/full_screen.h"
 #include "window_shell/main_window.h"
 #include "window_shell/screen_pixels.h"
+#include "window_shell/web_page.h"
 
 namespace oru::shell {
 

@@ -7,11 +7,11 @@
 #include <QWebEngineView>
 
 #include "window_behaviour/panes.h"
-#include "window_shell/web_page.h"
 #include "window_shell/full_screen.h"
 #include "window_shell/main_window.h"
 #include "window_shell/print.h"
 #include "window_shell/prompt_bar.h"
+#include "window_shell/web_page.h"
 #include "window_shell/window_parts.h"
 
 namespace oru::shell {

@@ -9,8 +9,8 @@
 #include "notifications/book.h"
 #include "notifications/desktop_service.h"
 #include "window_shell/app_state.h"
-#include "window_shell/platform.h"
 #include "window_shell/notification_bus_posix.h"
+#include "window_shell/platform.h"
 
 namespace oru::shell {
 

@@ -2,7 +2,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <deque>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -22,25 +22,20 @@ class PlayerActsWatch : public QObject {
   // Gives `answer` whether a page may lock the pointer now: at once, or once the document of the
   // player's last press has reported it.
   void answer_pointer_lock(std::function<void(bool)> answer);
-  const window_behaviour::PlayerActs& acts() const { return acts_; }
+  const window_behaviour::PlayerActs& acts() const { return state_.acts; }
 
  private:
-  struct PrintReport {
-    window_behaviour::Clock::time_point at;
-    bool own_page;
-  };
   bool own_page(const QString& origin) const;
-  void settle_prints();
-  void settle_locks();
+  // Carries out what the pairing of presses and reports makes of `event` (window_behaviour).
+  void take(const window_behaviour::ActsEvent& event);
+  static void keep_running(QTimer& wait, bool running, std::chrono::milliseconds interval);
 
   ShellWindow* window_;
   const QString report_mark_;  // begins every report; known to the program's isolated world only
-  window_behaviour::PlayerActs acts_;
-  std::deque<PrintReport> print_reports_;
-  int prints_waiting_ = 0;  // the engine's print requests without their frame's report yet
-  QTimer print_wait_;
+  window_behaviour::ActsState state_;
   std::vector<std::function<void(bool)>> locks_waiting_;
-  QTimer lock_wait_;
+  QTimer press_wait_;
+  QTimer print_wait_;
 };
 
 }  // namespace oru::shell

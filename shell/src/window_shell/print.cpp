@@ -7,10 +7,10 @@
 #include <QPrinter>
 #include <QWebEngineView>
 
-#include "window_shell/web_page.h"
 #include "window_shell/main_window.h"
 #include "window_shell/player_acts.h"
 #include "window_shell/print.h"
+#include "window_shell/web_page.h"
 
 namespace oru::shell {
 

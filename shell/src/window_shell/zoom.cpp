@@ -2,17 +2,17 @@
 // steps, the percentage shows for a moment at each change, and the site's zoom is kept in the
 // data folder for the next start.
 #include <QShortcut>
-#include <QWheelEvent>
 #include <QWebEngineView>
+#include <QWheelEvent>
 
 #include "config/folders.h"
 #include "files/newest_writer.h"
 #include "window_behaviour/hints.h"
 #include "window_behaviour/zoom.h"
-#include "window_shell/web_page.h"
 #include "window_shell/app_state.h"
 #include "window_shell/engine_address.h"
 #include "window_shell/main_window.h"
+#include "window_shell/web_page.h"
 #include "window_shell/window_parts.h"
 
 namespace oru::shell {
