@@ -2,47 +2,42 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <cmath>
+#include <vector>
+
+#include "window_state/pixels.h"
 
 namespace oru::shell {
 
 namespace {
 
-std::int32_t to_physical(int logical, double dpr) { return static_cast<std::int32_t>(std::lround(logical * dpr)); }
+std::optional<window_state::Screen> screen_of(const QScreen* screen) {
+  if (!screen) return std::nullopt;
+  const QRect g = screen->geometry();
+  return window_state::Screen{{g.x(), g.y()},
+                              {static_cast<std::uint32_t>(g.width()), static_cast<std::uint32_t>(g.height())},
+                              screen->devicePixelRatio()};
+}
 
 }  // namespace
 
-int to_logical(std::int64_t physical, double dpr) { return static_cast<int>(std::lround(physical / dpr)); }
+int to_logical(std::int64_t physical, double dpr) { return window_state::to_logical(physical, dpr); }
 
 Size to_physical(QSize logical, double dpr) {
-  return {static_cast<std::uint32_t>(to_physical(logical.width(), dpr)),
-          static_cast<std::uint32_t>(to_physical(logical.height(), dpr))};
+  const window_state::Extent e = window_state::to_physical(
+      {static_cast<std::uint32_t>(logical.width()), static_cast<std::uint32_t>(logical.height())}, dpr);
+  return {e.width, e.height};
 }
 
 Position to_physical(QPoint logical, const QScreen* screen) {
-  if (!screen) return {logical.x(), logical.y()};
-  const QPoint corner = screen->geometry().topLeft();
-  const double dpr = screen->devicePixelRatio();
-  return {corner.x() + to_physical(logical.x() - corner.x(), dpr),
-          corner.y() + to_physical(logical.y() - corner.y(), dpr)};
+  const window_state::Point p = window_state::to_physical({logical.x(), logical.y()}, screen_of(screen));
+  return {p.x, p.y};
 }
 
 QPoint to_logical(Position physical, const QScreen* fallback) {
-  const QScreen* screen = fallback;
-  for (const QScreen* candidate : QGuiApplication::screens()) {
-    const QPoint corner = candidate->geometry().topLeft();
-    const Size size = to_physical(candidate->geometry().size(), candidate->devicePixelRatio());
-    const std::int64_t dx = std::int64_t{physical.x} - corner.x(), dy = std::int64_t{physical.y} - corner.y();
-    if (dx >= 0 && dy >= 0 && dx < size.width && dy < size.height) {
-      screen = candidate;
-      break;
-    }
-  }
-  if (!screen) return {physical.x, physical.y};
-  const QPoint corner = screen->geometry().topLeft();
-  const double dpr = screen->devicePixelRatio();
-  return {corner.x() + to_logical(std::int64_t{physical.x} - corner.x(), dpr),
-          corner.y() + to_logical(std::int64_t{physical.y} - corner.y(), dpr)};
+  std::vector<window_state::Screen> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(*screen_of(screen));
+  const window_state::Point p = window_state::to_logical({physical.x, physical.y}, screens, screen_of(fallback));
+  return {p.x, p.y};
 }
 
 }  // namespace oru::shell
