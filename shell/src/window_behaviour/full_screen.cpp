@@ -39,4 +39,19 @@ FullScreenStep next_full_screen(FullScreenHolders holders, FullScreenCause cause
   return {next, holds, end_page, held && !holds && holders.return_maximized};
 }
 
+WindowUpdate update_window(FullScreenHolders holders, bool window_full_screen, bool leave_to_maximized) {
+  const bool wanted = holders.user || holders.page;
+  // Leaving is what the owed maximised state was for, also where the window has left already.
+  const bool maximize = !wanted && leave_to_maximized;
+  if (window_full_screen == wanted) return {false, wanted, false, wanted && leave_to_maximized};
+  return {true, wanted, maximize, wanted && leave_to_maximized};
+}
+
+std::optional<FullScreenCause> window_change_cause(FullScreenHolders holders, bool window_full_screen) {
+  const bool held = holders.user || holders.page;
+  if (window_full_screen && !held) return FullScreenCause::WindowEnteredFullScreen;
+  if (!window_full_screen && held) return FullScreenCause::WindowLeftFullScreen;
+  return std::nullopt;
+}
+
 }  // namespace oru::window_behaviour

@@ -42,8 +42,10 @@ bool binding_active(const KeyBinding& binding, bool page_full_screen) {
   return binding.action != BrowserAction::LeavePageFullScreen || page_full_screen;
 }
 
-BrowserAction action_for_mouse_button(MouseButton button) {
-  return button == MouseButton::Back ? BrowserAction::Back : BrowserAction::Forward;
+ButtonUse use_of_mouse_button(MouseButton button, ButtonPhase phase) {
+  if (button == MouseButton::Other) return {};
+  if (phase != ButtonPhase::Release) return {true};
+  return {true, button == MouseButton::Back ? BrowserAction::Back : BrowserAction::Forward};
 }
 
 }  // namespace oru::window_behaviour

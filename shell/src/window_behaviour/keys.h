@@ -51,7 +51,15 @@ std::optional<BrowserAction> action_for_key(KeyChord chord);
 // window in full screen, so that games keep their Escape key otherwise.
 bool binding_active(const KeyBinding& binding, bool page_full_screen);
 
-enum class MouseButton { Back, Forward };
-BrowserAction action_for_mouse_button(MouseButton button);
+enum class MouseButton { Back, Forward, Other };
+enum class ButtonPhase { Press, Release, DoubleClick };
+// The mouse's history buttons are the window's, not the page's (the engine would move in history
+// by itself): each of their events is taken from the engine, and the release moves.
+struct ButtonUse {
+  bool taken = false;
+  std::optional<BrowserAction> action;
+  friend bool operator==(const ButtonUse&, const ButtonUse&) = default;
+};
+ButtonUse use_of_mouse_button(MouseButton button, ButtonPhase phase);
 
 }  // namespace oru::window_behaviour

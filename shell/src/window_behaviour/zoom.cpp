@@ -50,6 +50,11 @@ bool keep_zoom(ZoomMap& zoom, const std::string& key, int percent) {
   return true;
 }
 
+WheelZoomUse wheel_zoom(bool ctrl, int vertical_delta) {
+  if (!ctrl) return {};
+  return {true, vertical_delta > 0 ? 1 : vertical_delta < 0 ? -1 : 0};
+}
+
 std::optional<std::string> zoom_key(std::string_view address) {
   const auto parsed = url::parse(address);
   if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) return std::nullopt;

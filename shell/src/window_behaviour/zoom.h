@@ -51,6 +51,15 @@ int kept_zoom(const ZoomMap& zoom, const std::optional<std::string>& key);
 // Keeps `percent` for `key`, the page's own size as no entry; whether that changed the map.
 bool keep_zoom(ZoomMap& zoom, const std::string& key, int percent);
 
+// Ctrl with the mouse wheel zooms, as the zoom keys do, and the page does not see that wheel;
+// `direction`: the step (0: none, the wheel moved sideways only).
+struct WheelZoomUse {
+  bool zooms = false;
+  int direction = 0;
+  friend bool operator==(const WheelZoomUse&, const WheelZoomUse&) = default;
+};
+WheelZoomUse wheel_zoom(bool ctrl, int vertical_delta);
+
 // The origin key of a top-level address, or none for an address whose zoom is not kept (the
 // local pages, anything not http or https).
 std::optional<std::string> zoom_key(std::string_view address);

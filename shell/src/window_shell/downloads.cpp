@@ -80,7 +80,7 @@ class Downloads : public QObject {
     layout->addWidget(strip_);
     clock_.start();
     window->page()->setUrlRequestInterceptor(new RequesterLog(window->page(), downloads_.requests(), this));
-    filter_engine_input(window, new PressFilter(this, [this](window_behaviour::Press press) {
+    filter_engine_input(window->view(), new PressFilter(this, [this](window_behaviour::Press press) {
       if (press == window_behaviour::Press::Act) downloads_.player_acted(clock_.elapsed());
     }));
     connect(window->page()->profile(), &QWebEngineProfile::downloadRequested, this,

@@ -3,12 +3,12 @@
 // keeper sees that placement all along.
 #include <QEvent>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEnginePage>
+#include <QWidget>
 #include <utility>
 
 #include "window_shell/full_screen.h"
-#include "window_shell/main_window.h"
 #include "window_shell/screen_pixels.h"
-#include "window_shell/web_page.h"
 
 namespace oru::shell {
 
@@ -21,12 +21,13 @@ namespace {
 constexpr int kSettleMs = 750;
 }  // namespace
 
-FullScreenControl::FullScreenControl(ShellWindow* window) : QObject(window), window_(window) {
+FullScreenControl::FullScreenControl(QWidget* window, QWebEnginePage* page)
+    : QObject(window), window_(window), page_(page) {
   window->installEventFilter(this);
   settling_.setSingleShot(true);
   settling_.setInterval(kSettleMs);
   connect(&settling_, &QTimer::timeout, this, &FullScreenControl::follow_window);
-  connect(window->page(), &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+  connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
     request.accept();
     apply(request.toggleOn() ? FullScreenCause::PageEnters : FullScreenCause::PageLeaves);
   });
@@ -44,7 +45,7 @@ void FullScreenControl::apply(FullScreenCause cause) {
   if (step.maximize) leave_to_maximized_ = true;
   if (!step.holders.page) placement_before_page_.reset();
   const window_behaviour::FullScreenHolders before = std::exchange(holders_, step.holders);
-  if (step.end_page_full_screen) window_->page()->triggerAction(QWebEnginePage::ExitFullScreen);
+  if (step.end_page_full_screen) page_->triggerAction(QWebEnginePage::ExitFullScreen);
   // A page that toggles full screen in a burst changes the window once per turn of the event
   // loop, to the state it asked for last.
   if (!window_update_queued_) {
@@ -57,20 +58,19 @@ void FullScreenControl::apply(FullScreenCause cause) {
 
 void FullScreenControl::show_window_state() {
   window_update_queued_ = false;
-  const bool wanted = holders_.user || holders_.page;
-  const bool maximize = !wanted && std::exchange(leave_to_maximized_, false);
-  if (window_->isFullScreen() == wanted) return;
+  const window_behaviour::WindowUpdate update =
+      window_behaviour::update_window(holders_, window_->isFullScreen(), leave_to_maximized_);
+  leave_to_maximized_ = update.leave_to_maximized;
+  if (!update.change) return;
   Qt::WindowStates states = window_->windowState() & ~Qt::WindowActive;
-  states = wanted ? states | Qt::WindowFullScreen : states & ~Qt::WindowFullScreen;
-  if (maximize) states |= Qt::WindowMaximized;
+  states = update.full_screen ? states | Qt::WindowFullScreen : states & ~Qt::WindowFullScreen;
+  if (update.maximize) states |= Qt::WindowMaximized;
   settling_.start();
   window_->setWindowState(states);
 }
 
 void FullScreenControl::follow_window() {
-  const bool held = holders_.user || holders_.page;
-  if (window_->isFullScreen() && !held) apply(FullScreenCause::WindowEnteredFullScreen);
-  if (!window_->isFullScreen() && held) apply(FullScreenCause::WindowLeftFullScreen);
+  if (const auto cause = window_behaviour::window_change_cause(holders_, window_->isFullScreen())) apply(*cause);
 }
 
 bool FullScreenControl::eventFilter(QObject* watched, QEvent* event) {
@@ -80,17 +80,6 @@ bool FullScreenControl::eventFilter(QObject* watched, QEvent* event) {
       !window_update_queued_)
     follow_window();
   return QObject::eventFilter(watched, event);
-}
-
-bool full_screen_returns_to_maximized(const AppHandle& app) {
-  const ShellWindow* window = open_window(app);
-  return window && window->full_screen()->returns_to_maximized();
-}
-
-std::optional<Placement> placement_before_page_full_screen(const AppHandle& app) {
-  const ShellWindow* window = open_window(app);
-  if (!window) return std::nullopt;
-  return window->full_screen()->placement_before_page();
 }
 
 }  // namespace oru::shell

@@ -6,15 +6,16 @@
 #include "window_behaviour/full_screen.h"
 #include "window_shell/shell.h"
 
-namespace oru::shell {
+class QWebEnginePage;
+class QWidget;
 
-class ShellWindow;
+namespace oru::shell {
 
 // Who holds the window in full screen, the user or a page, carried out on one window.
 class FullScreenControl : public QObject {
   Q_OBJECT
  public:
-  explicit FullScreenControl(ShellWindow* window);
+  FullScreenControl(QWidget* window, QWebEnginePage* page);
 
   void apply(window_behaviour::FullScreenCause cause);
   bool page_holds() const { return holders_.page; }
@@ -33,7 +34,8 @@ class FullScreenControl : public QObject {
   void show_window_state();
   void follow_window();  // a change of full screen that came from elsewhere
 
-  ShellWindow* window_;
+  QWidget* window_;
+  QWebEnginePage* page_;
   window_behaviour::FullScreenHolders holders_;
   std::optional<Placement> placement_before_page_;
   bool leave_to_maximized_ = false;  // full screen ends, to maximised, with the next update

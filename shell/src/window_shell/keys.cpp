@@ -48,25 +48,29 @@ QKeySequence sequence_of(window_behaviour::KeyChord chord) {
   return QKeySequence(QKeyCombination(modifiers, qt_key(chord.key)));
 }
 
-// The mouse's back and forward buttons: the engine would move in history by itself; the rule
-// and the navigation policy decide instead.
+// The mouse's back and forward buttons: the rule and the navigation policy decide, not the engine.
 class HistoryButtonFilter : public QObject {
  public:
   explicit HistoryButtonFilter(ShellWindow* window) : QObject(window), window_(window) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
-      return QObject::eventFilter(watched, event);
-    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-    if (button != Qt::BackButton && button != Qt::ForwardButton) return QObject::eventFilter(watched, event);
-    if (type == QEvent::MouseButtonRelease) {
-      perform_browser_action(window_, window_behaviour::action_for_mouse_button(button == Qt::BackButton
-                                                                       ? window_behaviour::MouseButton::Back
-                                                                       : window_behaviour::MouseButton::Forward));
+    using window_behaviour::ButtonPhase;
+    using window_behaviour::MouseButton;
+    ButtonPhase phase;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: phase = ButtonPhase::Press; break;
+      case QEvent::MouseButtonRelease: phase = ButtonPhase::Release; break;
+      case QEvent::MouseButtonDblClick: phase = ButtonPhase::DoubleClick; break;
+      default: return QObject::eventFilter(watched, event);
     }
-    return true;
+    const Qt::MouseButton qt_button = static_cast<QMouseEvent*>(event)->button();
+    const MouseButton button = qt_button == Qt::BackButton      ? MouseButton::Back
+                               : qt_button == Qt::ForwardButton ? MouseButton::Forward
+                                                                : MouseButton::Other;
+    const window_behaviour::ButtonUse use = window_behaviour::use_of_mouse_button(button, phase);
+    if (use.action) perform_browser_action(window_, *use.action);
+    return use.taken || QObject::eventFilter(watched, event);
   }
 
  private:
@@ -143,7 +147,7 @@ void install_browser_keys(ShellWindow* window) {
                        shortcut->setEnabled(window_behaviour::binding_active(binding, page_holds));
                      });
   }
-  filter_engine_input(window, new HistoryButtonFilter(window));
+  filter_engine_input(window->view(), new HistoryButtonFilter(window));
 }
 
 namespace {
@@ -170,11 +174,11 @@ class EngineInputWatch : public QObject {
 
 }  // namespace
 
-void filter_engine_input(ShellWindow* window, QObject* filter) {
-  window->view()->installEventFilter(filter);
-  for (QObject* child : window->view()->children())
+void filter_engine_input(QWebEngineView* view, QObject* filter) {
+  view->installEventFilter(filter);
+  for (QObject* child : view->children())
     if (child->isWidgetType()) child->installEventFilter(filter);
-  new EngineInputWatch(window->view(), filter);
+  new EngineInputWatch(view, filter);
 }
 
 }  // namespace oru::shell

@@ -10,6 +10,7 @@
 
 #include "navigation/local_origin.h"
 #include "window_shell/app_state.h"
+#include "window_shell/engine_address.h"
 #include "window_shell/failed_load.h"
 #include "window_shell/full_screen.h"
 #include "window_shell/main_window.h"
@@ -103,9 +104,16 @@ ShellWindow::ShellWindow(AppHandle app, WindowBuilder builder) : app_(app.state)
   // The engine refuses a window that a frame opens without the user at once, in the renderer;
   // the top-level document's own requests come through WindowOpens.
   page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-  full_screen_ = new FullScreenControl(this);
-  printing_ = new PrintControl(this);
-  player_acts_ = new PlayerActsWatch(this);
+  full_screen_ = new FullScreenControl(this, page_);
+  player_acts_ = new PlayerActsWatch(
+      this, view_,
+      [page = page_](const QString& origin) {
+        // The documents that may lock the pointer or print are the site's and the program's own.
+        return page->decide_permission(PermissionKind::MouseLock, parse_engine_url(QUrl(origin)),
+                                       parse_engine_url(page->top_level_address())) == PermissionState::Granted;
+      },
+      [this](const window_behaviour::PrintRequest& request) { printing_->request(request); });
+  printing_ = new PrintControl(this, view_, player_acts_);
   page_->set_player_acts(player_acts_);
   install_browser_keys(this);
   install_context_menu(this);

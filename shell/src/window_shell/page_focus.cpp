@@ -33,7 +33,7 @@ class NoInitialFocus : public QObject {
 }  // namespace
 
 void give_page_focus_without_element(ShellWindow* window) {
-  filter_engine_input(window, new NoInitialFocus(window->view()));
+  filter_engine_input(window->view(), new NoInitialFocus(window->view()));
 }
 
 }  // namespace oru::shell

@@ -4,41 +4,41 @@
 // (its beforeprint event) in console messages that begin with a mark no page script knows, with
 // the frame's own origin; the window sees Escape itself, before the engine.
 #include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
-#include "window_shell/engine_address.h"
-#include "window_shell/main_window.h"
 #include "window_shell/page_scripts.h"
 #include "window_shell/player_acts.h"
 #include "window_shell/press_filter.h"
-#include "window_shell/print.h"
-#include "window_shell/web_page.h"
 #include "window_shell/window_parts.h"
 
 namespace oru::shell {
 
 namespace behaviour = window_behaviour;
 
-PlayerActsWatch::PlayerActsWatch(ShellWindow* window)
-    : QObject(window), window_(window), report_mark_(random_mark(QStringLiteral("ludora-player-act-"))) {
+PlayerActsWatch::PlayerActsWatch(QWidget* window, QWebEngineView* view, OwnPage own_page, Print print)
+    : QObject(window),
+      own_page_(std::move(own_page)),
+      print_(std::move(print)),
+      report_mark_(random_mark(QStringLiteral("ludora-player-act-"))) {
   QWebEngineScript script;
   script.setName(QStringLiteral("ludora-player-acts"));
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   script.setWorldId(kPlayerActsWorld);
   script.setRunsOnSubFrames(true);
   script.setSourceCode(page_script(page_scripts::File::PlayerActsReporter).arg(report_mark_));
-  window->page()->scripts().insert(script);
-  filter_engine_input(window, new PressFilter(this, [this](behaviour::Press press) {
+  view->page()->scripts().insert(script);
+  filter_engine_input(view, new PressFilter(this, [this](behaviour::Press press) {
     take(behaviour::WindowSawPress{press, behaviour::Clock::now()});
   }));
   press_wait_.setSingleShot(true);
   connect(&press_wait_, &QTimer::timeout, this, [this] { take(behaviour::PressWaitOver{behaviour::Clock::now()}); });
   print_wait_.setSingleShot(true);
   connect(&print_wait_, &QTimer::timeout, this, [this] { take(behaviour::PrintWaitOver{}); });
-  connect(window->view(), &QWebEngineView::printRequested, this,
+  connect(view, &QWebEngineView::printRequested, this,
           [this] { take(behaviour::PrintAsked{behaviour::Clock::now()}); });
-  connect(window->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+  connect(view->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) take(behaviour::DocumentStarted{});
   });
 }
@@ -49,9 +49,9 @@ bool PlayerActsWatch::take_report(const QString& message) {
   if (parts.size() != 2) return true;
   const auto now = behaviour::Clock::now();
   if (parts[0] == QLatin1String("press"))
-    take(behaviour::PressReported{own_page(parts[1]), now});
+    take(behaviour::PressReported{own_page_(parts[1]), now});
   else if (parts[0] == QLatin1String("print"))
-    take(behaviour::PrintReported{own_page(parts[1]), now});
+    take(behaviour::PrintReported{own_page_(parts[1]), now});
   return true;
 }
 
@@ -69,7 +69,7 @@ void PlayerActsWatch::take(const behaviour::ActsEvent& event) {
     if (const auto* locks = std::get_if<behaviour::AnswerLocks>(&effect)) {
       for (auto& waiting : std::exchange(locks_waiting_, {})) waiting(locks->allowed);
     } else {
-      window_->printing()->request({behaviour::PrintSource::Page, std::get<behaviour::PrintFromPage>(effect).own_page});
+      print_({behaviour::PrintSource::Page, std::get<behaviour::PrintFromPage>(effect).own_page});
     }
   }
 }
@@ -79,13 +79,6 @@ void PlayerActsWatch::keep_running(QTimer& wait, bool running, std::chrono::mill
     wait.stop();
   else if (!wait.isActive())
     wait.start(interval);
-}
-
-// The documents that may lock the pointer are the site's and the program's own.
-bool PlayerActsWatch::own_page(const QString& origin) const {
-  ShellPage* page = window_->page();
-  return page->decide_permission(PermissionKind::MouseLock, parse_engine_url(QUrl(origin)),
-                                 parse_engine_url(page->top_level_address())) == PermissionState::Granted;
 }
 
 }  // namespace oru::shell

@@ -7,10 +7,8 @@
 #include <QPrinter>
 #include <QWebEngineView>
 
-#include "window_shell/main_window.h"
 #include "window_shell/player_acts.h"
 #include "window_shell/print.h"
-#include "window_shell/web_page.h"
 
 namespace oru::shell {
 
@@ -21,8 +19,8 @@ constexpr int kMostDotsPerInch = 300;
 
 }  // namespace
 
-PrintControl::PrintControl(ShellWindow* window)
-    : QObject(window), window_(window), pages_(new QPdfDocument(this)) {}
+PrintControl::PrintControl(QWidget* window, QWebEngineView* view, const PlayerActsWatch* acts)
+    : QObject(window), window_(window), view_(view), acts_(acts), pages_(new QPdfDocument(this)) {}
 
 PrintControl::~PrintControl() { delete preview_.data(); }
 
@@ -30,7 +28,7 @@ PrintControl::~PrintControl() { delete preview_.data(); }
 void PrintControl::request(const window_behaviour::PrintRequest& request) {
   const window_behaviour::PrintState state{printer_ != nullptr, last_dismissed_};
   const auto now = window_behaviour::Clock::now();
-  if (window_behaviour::answer_print(request, state, window_->player_acts()->acts(), now) !=
+  if (window_behaviour::answer_print(request, state, acts_->acts(), now) !=
       window_behaviour::PrintAnswer::ShowDialog)
     return;
   printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -57,7 +55,7 @@ void PrintControl::request(const window_behaviour::PrintRequest& request) {
 void PrintControl::lay_out(const QPageLayout& layout) {
   laying_out_ = layout;
   QPointer<PrintControl> self(this);
-  window_->view()->page()->printToPdf(
+  view_->page()->printToPdf(
       [self, layout](const QByteArray& pdf) {
         if (!self || !self->preview_ || !self->laying_out_ || !self->laying_out_->isEquivalentTo(layout))
           return;

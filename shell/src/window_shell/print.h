@@ -11,10 +11,11 @@
 class QBuffer;
 class QPdfDocument;
 class QPrinter;
+class QWebEngineView;
 
 namespace oru::shell {
 
-class ShellWindow;
+class PlayerActsWatch;
 
 // The print preview for the page (Ctrl+P, window.print()), as window_behaviour's answer_print
 // decides: one at a time. The engine lays the page out as a PDF in the background; the preview
@@ -24,7 +25,7 @@ class ShellWindow;
 class PrintControl : public QObject {
   Q_OBJECT
  public:
-  explicit PrintControl(ShellWindow* window);
+  PrintControl(QWidget* window, QWebEngineView* view, const PlayerActsWatch* acts);
   ~PrintControl() override;
   void request(const window_behaviour::PrintRequest& request);
 
@@ -32,7 +33,9 @@ class PrintControl : public QObject {
   void lay_out(const QPageLayout& layout);
   void paint(QPrinter* printer);
 
-  ShellWindow* window_;
+  QWidget* window_;
+  QWebEngineView* view_;
+  const PlayerActsWatch* acts_;
   std::unique_ptr<QPrinter> printer_;  // present while the preview is up
   QPointer<QWidget> preview_;          // goes before the printer it prints to
   QPdfDocument* pages_;                // the page as last laid out, for pages_layout_

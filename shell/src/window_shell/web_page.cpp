@@ -1,16 +1,15 @@
 // One window's page: the engine's questions and reports to the program's handlers, and their
 // answers carried out.
+#include <QPointer>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 
 #include "url/origin.h"
-#include "window_shell/app_state.h"
 #include "window_shell/clipboard_read.h"
 #include "window_shell/engine_address.h"
 #include "window_shell/failed_load.h"
-#include "window_shell/main_window.h"
 #include "window_shell/player_acts.h"
 #include "window_shell/web_page.h"
 #include "window_shell/window_open.h"
@@ -189,17 +188,14 @@ void apply_permission_state(QWebEnginePage* page, const QUrl& origin, QWebEngine
   }
 }
 
-bool set_permission_state(const AppHandle& app, const url::Url& origin, PermissionKind kind,
-                          PermissionState state) {
-  ShellWindow* win = open_window(app);
-  if (!win) return false;
+bool ShellPage::set_permission(const url::Url& origin, PermissionKind kind, PermissionState state) {
   if (kind == PermissionKind::ClipboardRead) {
-    win->page()->clipboard_reads()->settle(url::serialize_origin(url::origin(origin)), state);
+    clipboard_reads_->settle(url::serialize_origin(url::origin(origin)), state);
     return true;
   }
   const auto feature = feature_of(kind);
   if (!feature) return false;
-  apply_permission_state(win->page(), QUrl(QString::fromStdString(url::href(origin))), *feature, state);
+  apply_permission_state(this, QUrl(QString::fromStdString(url::href(origin))), *feature, state);
   return true;
 }
 

@@ -37,6 +37,8 @@ class ShellPage : public QWebEnginePage {
   // program answers later through set_permission_state (when it asks the person).
   std::optional<PermissionState> decide_permission(PermissionKind kind, const std::optional<url::Url>& requester,
                                                    const std::optional<url::Url>& top_level);
+  // The program's later answer (set_permission_state); false for a kind the engine cannot be told.
+  bool set_permission(const url::Url& origin, PermissionKind kind, PermissionState state);
  Q_SIGNALS:
   // The engine locks the pointer for the page now (the hint says how to get it back).
   void pointer_lock_granted();

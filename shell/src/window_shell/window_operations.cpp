@@ -7,10 +7,12 @@
 #include <QWindow>
 
 #include "window_shell/app_state.h"
+#include "window_shell/full_screen.h"
 #include "window_shell/main_window.h"
 #include "window_shell/platform.h"
 #include "window_shell/prompt_bar.h"
 #include "window_shell/screen_pixels.h"
+#include "window_shell/web_page.h"
 
 namespace oru::shell {
 
@@ -36,6 +38,12 @@ bool change_window(const AppHandle& app, Change change) {
 double ratio(const QWidget* w) { return w->devicePixelRatioF(); }
 
 }  // namespace
+
+bool set_permission_state(const AppHandle& app, const url::Url& origin, PermissionKind kind,
+                          PermissionState state) {
+  ShellWindow* win = open_window(app);
+  return win && win->page()->set_permission(origin, kind, state);
+}
 
 bool show_prompt_bar(const AppHandle& app, PromptBar bar, std::function<void(PromptChoice)> chosen) {
   return change_window(app, [&](ShellWindow& win) { win.prompt_bar()->ask(bar, std::move(chosen)); });
@@ -176,6 +184,17 @@ bool set_decorations(const AppHandle& app, bool on) {
     win.setWindowFlag(Qt::FramelessWindowHint, !on);
     if (was_visible) win.show();  // changing window flags hides a window
   });
+}
+
+bool full_screen_returns_to_maximized(const AppHandle& app) {
+  const ShellWindow* window = open_window(app);
+  return window && window->full_screen()->returns_to_maximized();
+}
+
+std::optional<Placement> placement_before_page_full_screen(const AppHandle& app) {
+  const ShellWindow* window = open_window(app);
+  if (!window) return std::nullopt;
+  return window->full_screen()->placement_before_page();
 }
 
 }  // namespace oru::shell

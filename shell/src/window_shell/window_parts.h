@@ -10,6 +10,7 @@
 class QBoxLayout;
 class QObject;
 class QWebEnginePage;
+class QWebEngineView;
 class QWidget;
 
 namespace oru::shell {
@@ -24,7 +25,7 @@ void focus_next_pane(ShellWindow* window, bool backward);
 
 // Hands the engine's input widget to `filter`, also after the engine replaced it (a new
 // renderer brings a new one).
-void filter_engine_input(ShellWindow* window, QObject* filter);
+void filter_engine_input(QWebEngineView* view, QObject* filter);
 
 // The context menu with only the entries that work in this window.
 void install_context_menu(ShellWindow* window);

@@ -79,10 +79,11 @@ class WheelZoom : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
-    auto* wheel = static_cast<QWheelEvent*>(event);
-    if (!(wheel->modifiers() & Qt::ControlModifier)) return false;
-    if (const int dy = wheel->angleDelta().y()) zoom_->step(dy > 0 ? 1 : -1);
-    return true;
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    const behaviour::WheelZoomUse use =
+        behaviour::wheel_zoom(wheel->modifiers().testFlag(Qt::ControlModifier), wheel->angleDelta().y());
+    if (use.direction) zoom_->step(use.direction);
+    return use.zooms;
   }
 
  private:
@@ -93,7 +94,7 @@ class WheelZoom : public QObject {
 
 void install_zoom(ShellWindow* window) {
   auto* zoom = new PageZoom(window);
-  filter_engine_input(window, new WheelZoom(window->view(), zoom));
+  filter_engine_input(window->view(), new WheelZoom(window->view(), zoom));
 }
 
 }  // namespace oru::shell

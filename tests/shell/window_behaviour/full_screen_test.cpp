@@ -73,5 +73,51 @@ TEST_P(NextFullScreen, GivesTheHoldersAndTheWindowsState) {
 INSTANTIATE_TEST_SUITE_P(Causes, NextFullScreen, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct UpdateCase {
+  const char* name;
+  FullScreenHolders holders;
+  bool window_full_screen;
+  bool leave_to_maximized;
+  WindowUpdate update;
+};
+
+const UpdateCase kUpdateCases[] = {
+    {"EntersForThePage", kPage, false, false, {true, true, false, false}},
+    {"EntersForThePlayer", kUser, false, false, {true, true, false, false}},
+    {"AlreadyFullScreenStays", kBoth, true, false, {false, true, false, false}},
+    {"LeavesToNormal", kNobody, true, false, {true, false, false, false}},
+    {"LeavesToMaximised", kNobody, true, true, {true, false, true, false}},
+    {"EnteringKeepsTheOwedMaximisedForTheLeave", kPageFromMaximized, false, true, {true, true, false, true}},
+    {"StayingKeepsTheOwedMaximised", kUser, true, true, {false, true, false, true}},
+    {"AWindowThatLeftByItselfIsOwedNothingMore", kNobody, false, true, {false, false, false, false}},
+    {"NothingToDo", kNobody, false, false, {}},
+};
+
+class UpdateWindow : public ::testing::TestWithParam<UpdateCase> {};
+
+TEST_P(UpdateWindow, CarriesTheHoldersOutOnTheWindow) {
+  const UpdateCase& c = GetParam();
+  EXPECT_EQ(update_window(c.holders, c.window_full_screen, c.leave_to_maximized), c.update);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, UpdateWindow, ::testing::ValuesIn(kUpdateCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowChangeCause, NamesWhatTheWindowDidByItself) {
+  struct Row {
+    FullScreenHolders holders;
+    bool window_full_screen;
+    std::optional<FullScreenCause> cause;
+  };
+  const Row rows[] = {
+      {kNobody, true, C::WindowEnteredFullScreen}, {kUser, false, C::WindowLeftFullScreen},
+      {kPage, false, C::WindowLeftFullScreen},     {kBoth, true, std::nullopt},
+      {kUser, true, std::nullopt},                 {kNobody, false, std::nullopt},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(window_change_cause(row.holders, row.window_full_screen), row.cause)
+        << row.holders.user << row.holders.page << row.window_full_screen;
+}
+
 }  // namespace
 }  // namespace oru::window_behaviour

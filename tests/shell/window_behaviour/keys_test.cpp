@@ -80,9 +80,24 @@ TEST(KeyBindings, EscapeIsTakenFromThePageOnlyDuringItsFullScreen) {
   }
 }
 
-TEST(MouseButtons, MoveInHistory) {
-  EXPECT_EQ(action_for_mouse_button(MouseButton::Back), BrowserAction::Back);
-  EXPECT_EQ(action_for_mouse_button(MouseButton::Forward), BrowserAction::Forward);
+TEST(MouseButtons, TheHistoryButtonsMoveOnReleaseAndAreNeverThePages) {
+  using enum ButtonPhase;
+  const struct {
+    MouseButton button;
+    ButtonPhase phase;
+    ButtonUse use;
+  } rows[] = {
+      {MouseButton::Back, Release, {true, BrowserAction::Back}},
+      {MouseButton::Forward, Release, {true, BrowserAction::Forward}},
+      {MouseButton::Back, Press, {true}},
+      {MouseButton::Forward, DoubleClick, {true}},
+      {MouseButton::Other, Press, {}},
+      {MouseButton::Other, Release, {}},
+      {MouseButton::Other, DoubleClick, {}},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(use_of_mouse_button(row.button, row.phase), row.use)
+        << static_cast<int>(row.button) << " " << static_cast<int>(row.phase);
 }
 
 }  // namespace

@@ -77,6 +77,18 @@ const char kTwoSitesText[] = R"({
 )";
 const ZoomMap kTwoSites{{"http://127.0.0.1:8250", 125}, {"https://ludora.example", 67}};
 
+TEST(Zoom, CtrlWithTheWheel) {
+  const struct {
+    bool ctrl;
+    int delta;
+    WheelZoomUse zoom;
+  } rows[] = {
+      {true, 120, {true, 1}}, {true, 15, {true, 1}},  {true, -120, {true, -1}},
+      {true, 0, {true, 0}},   {false, 120, {}},       {false, -120, {}},
+  };
+  for (const auto& row : rows) EXPECT_EQ(wheel_zoom(row.ctrl, row.delta), row.zoom) << row.ctrl << " " << row.delta;
+}
+
 TEST(ZoomFile, ExactLayoutReadBack) {
   EXPECT_EQ(encode_zoom(kTwoSites), kTwoSitesText);
   EXPECT_EQ(encode_zoom({}), "{\n  \"version\": 1,\n  \"origins\": {}\n}\n");
