@@ -156,6 +156,12 @@ std::string row_text(const Row& row, Language language) {
   return {};
 }
 
+StripFocus focus_after_strip_lost_it(bool strip_shown, bool has_rows, bool skipped_shown) {
+  if (strip_shown && has_rows) return StripFocus::FirstLine;
+  if (strip_shown && skipped_shown) return StripFocus::SkippedCount;
+  return StripFocus::Page;
+}
+
 int progress_thousandths(std::uint64_t received, std::optional<std::uint64_t> total) {
   if (!total || *total == 0) return 0;
   const unsigned __int128 done = std::min(received, *total);

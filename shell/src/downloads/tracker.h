@@ -127,6 +127,12 @@ struct RowControls {
 };
 RowControls row_controls(RowState state, Language language);
 
+// Where the keyboard goes when the strip, as it showed the tracker's lines anew, lost the focus
+// that one of its controls had (its line went, or the strip hid): it stays in the strip while the
+// strip shows a control, first the top line's, else the skipped count's ×; else back to the page.
+enum class StripFocus { FirstLine, SkippedCount, Page };
+StripFocus focus_after_strip_lost_it(bool strip_shown, bool has_rows, bool skipped_shown);
+
 // How far a running line's bar is, in thousandths (so that large files fit an int): 0 while the
 // total is not known, and never past the end.
 int progress_thousandths(std::uint64_t received, std::optional<std::uint64_t> total);

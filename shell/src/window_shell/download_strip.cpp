@@ -135,14 +135,12 @@ void DownloadStrip::show_rows(const downloads::DownloadTracker& tracker) {
   has_lines_ = !tracker.rows().empty() || tracker.skipped_count() > 0;
   chain_focus();
   show_when_due();
-  // The keyboard stays in the strip while it has a control, else goes back to the page.
   if (focus_lost || (focus_inside && !isAncestorOf(focusWidget()))) {
-    if (isVisible() && !lines_.empty())
-      lines_.begin()->second.action->setFocus(Qt::TabFocusReason);
-    else if (isVisible() && skipped_->isVisible())
-      skipped_remove_->setFocus(Qt::TabFocusReason);
-    else
-      actions_.focus_page();
+    switch (downloads::focus_after_strip_lost_it(isVisible(), !lines_.empty(), skipped_->isVisible())) {
+      case downloads::StripFocus::FirstLine: lines_.begin()->second.action->setFocus(Qt::TabFocusReason); break;
+      case downloads::StripFocus::SkippedCount: skipped_remove_->setFocus(Qt::TabFocusReason); break;
+      case downloads::StripFocus::Page: actions_.focus_page(); break;
+    }
   }
 }
 

@@ -218,6 +218,21 @@ TEST(RowControls, FollowTheLinesState) {
   }
 }
 
+TEST(StripFocus, StaysInTheStripWhileItShowsAControl) {
+  const struct {
+    const char* name;
+    bool shown, has_rows, skipped_shown;
+    StripFocus focus;
+  } cases[] = {
+      {"a line went, others stay: the top line's button", true, true, false, StripFocus::FirstLine},
+      {"a line went, lines and the skipped count stay: still the top line", true, true, true, StripFocus::FirstLine},
+      {"the last line went, the skipped count stays: its ×", true, false, true, StripFocus::SkippedCount},
+      {"the last line went: the page", false, false, false, StripFocus::Page},
+      {"the strip hid for a page's full screen: the page", false, true, true, StripFocus::Page},
+  };
+  for (const auto& c : cases) EXPECT_EQ(focus_after_strip_lost_it(c.shown, c.has_rows, c.skipped_shown), c.focus) << c.name;
+}
+
 TEST(ProgressThousandths, OfTheTotalWhenKnown) {
   constexpr std::uint64_t kHuge = std::numeric_limits<std::uint64_t>::max();
   const struct {
