@@ -8,6 +8,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include "text/marked_report.h"
 #include "window_shell/page_scripts.h"
 #include "window_shell/player_acts.h"
 #include "window_shell/press_filter.h"
@@ -44,14 +45,19 @@ PlayerActsWatch::PlayerActsWatch(QWidget* window, QWebEngineView* view, OwnPage 
 }
 
 bool PlayerActsWatch::take_report(const QString& message) {
-  if (!message.startsWith(report_mark_ + ' ')) return false;
-  const QStringList parts = message.mid(report_mark_.size() + 1).split(' ');
-  if (parts.size() != 2) return true;
+  // "<mark> press|print <the frame's origin>"
+  const std::string utf8 = message.toStdString();
+  const text::MarkedReport report = text::read_marked_report(utf8, report_mark_.toStdString(), 2);
+  if (!report.ours) return false;
+  if (report.fields.empty()) return true;
   const auto now = behaviour::Clock::now();
-  if (parts[0] == QLatin1String("press"))
-    take(behaviour::PressReported{own_page_(parts[1]), now});
-  else if (parts[0] == QLatin1String("print"))
-    take(behaviour::PrintReported{own_page_(parts[1]), now});
+  const auto own = [&] {
+    return own_page_(QString::fromUtf8(report.fields[1].data(), static_cast<qsizetype>(report.fields[1].size())));
+  };
+  if (report.fields[0] == "press")
+    take(behaviour::PressReported{own(), now});
+  else if (report.fields[0] == "print")
+    take(behaviour::PrintReported{own(), now});
   return true;
 }
 

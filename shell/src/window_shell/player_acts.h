@@ -17,8 +17,8 @@ namespace oru::shell {
 // (player_acts.cpp): what pointer lock and a page's print() are decided over.
 class PlayerActsWatch : public QObject {
  public:
-  // Whether a document of `origin` is the site's or the program's own (not a frame of another
-  // origin); a page's print() for the print preview's rule.
+  // `own_page`: whether a document of `origin` is the site's or the program's own (not a frame of
+  // another origin); `print`: where a page's print() goes, to the print preview's rule.
   using OwnPage = std::function<bool(const QString& origin)>;
   using Print = std::function<void(const window_behaviour::PrintRequest&)>;
   PlayerActsWatch(QWidget* window, QWebEngineView* view, OwnPage own_page, Print print);
