@@ -120,6 +120,7 @@ if (!location.search.includes('quiet')) {
 <button id="here" style="font-size:30px">здесь</button>
 <script>
 window.attempts = 0;
+addEventListener('keydown', (event) => { window.lastKey = event.key; });
 window.ticking = setInterval(() => {
   window.attempts += 1;
   const a = document.createElement('a');
@@ -586,7 +587,7 @@ test('a frame of another origin saves nothing without the player, and one file f
   assert.deepEqual(h.programLines(run.app.stderr), []);
 }));
 
-test('a page that saves a file every moment saves ten until the player acts', () => withProgram({}, async ({ run, folder }) => {
+test('a page that saves a file every moment saves ten until the player acts, and Escape is no act', () => withProgram({}, async ({ run, folder }) => {
   await run.page.goto(`${SITE}ticking`);
   const saved = () => names(folder).filter((n) => !n.endsWith('.part'));
   // Longer than the ten seconds that bound a burst.
@@ -594,8 +595,15 @@ test('a page that saves a file every moment saves ten until the player acts', ()
   await h.waitFor(() => !stripLines(run.bus).some((l) => l.startsWith('Загрузка')), { what: 'the downloads to end' });
   assert.equal(saved().length, 10, saved().join(', '));
   assert.match(stripLines(run.bus).find((l) => l.startsWith('Слишком')), /пропущено: \d+$/);
-  // A real click of the player's in the page: the page may save again.
+  // Escape is no act of the player's (nor is it in the HTML standard's activation): still held.
   const win = await activeProgramWindow();
+  const before = await run.page.evaluate(() => window.attempts);
+  h.realKeys(display.display, win.id, 'Escape');
+  await h.waitFor(() => run.page.evaluate(() => window.lastKey === 'Escape'), { what: 'Escape in the page' });
+  await h.waitFor(() => run.page.evaluate((n) => window.attempts >= n + 5, before), { what: 'five attempts after Escape' });
+  await h.waitFor(() => !stripLines(run.bus).some((l) => l.startsWith('Загрузка')), { what: 'the downloads to end' });
+  assert.equal(saved().length, 10, `after Escape: ${saved().join(', ')}`);
+  // A real click of the player's in the page: the page may save again.
   await h.realClick(display.display, win.id, run.page, '#here');
   await h.waitFor(() => saved().length > 10, { what: 'a file after the click' });
   await run.page.evaluate(() => clearInterval(window.ticking));
