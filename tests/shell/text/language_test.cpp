@@ -37,10 +37,12 @@ TEST(Language, TheFirstEntryOfTheSessionsPreferenceDecides) {
       {"uk", Language::English},
       {"de", Language::English},
       {"de-RU", Language::English},
-      // A longer code that only begins with "ru" (Rusyn) is not Russian, nor is a bare "r".
-      {"rue", Language::English},
-      {"rue_SK", Language::English},
+      // Whatever begins with "ru" is Russian, as on the splash page (navigator.language); a bare
+      // "r" is not.
+      {"rue", Language::Russian},
+      {"rue_SK", Language::Russian},
       {"r", Language::English},
+      {"ur", Language::English},
       // LANGUAGE lists: the first choice counts.
       {"ru:en", Language::Russian},
       {"ru_RU:en_US", Language::Russian},
