@@ -26,6 +26,7 @@ namespace oru::shell {
 
 namespace {
 
+// Qt replaces a window's native window once its web view first shows, to switch the window to
 // GPU composition. The new native window starts without the widget's maximised or full-screen
 // state, so a state set before the first show would never reach the window manager: hand it on.
 class NativeStateFilter : public QObject {

@@ -47,8 +47,6 @@ std::optional<QWebEnginePage::Feature> feature_of(PermissionKind kind) {
   return std::nullopt;
 }
 
-// Qt replaces a window's native window once its web view first shows, to switch the window to
-
 }  // namespace
 
 ShellPage::ShellPage(QWebEngineProfile* profile, std::shared_ptr<const WebViewHandlers> handlers, QObject* parent)
