@@ -4,7 +4,6 @@
 #include <QThreadPool>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "window_behaviour/painting.h"
