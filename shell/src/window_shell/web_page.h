@@ -29,7 +29,6 @@ class ShellPage : public QWebEnginePage {
   // navigation decision lets them; every other action as the engine does it.
   void triggerAction(WebAction action, bool checked = false) override;
   const WebViewHandlers& handlers() const { return *handlers_; }
-  ClipboardReads* clipboard_reads() const { return clipboard_reads_; }
   // A new window that the top-level document of `opener` (an origin's text) asked for by itself.
   void open_from_top_level(const QString& address, const QString& opener);
   void set_player_acts(PlayerActsWatch* acts) { player_acts_ = acts; }
