@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "navigation/classify.h"
+#include "navigation/local_origin.h"
 
 namespace oru::navigation {
 
@@ -27,6 +28,11 @@ constexpr int kUnreachableSiteErrors[] = {
 };
 
 }  // namespace
+
+std::string offline_page_address() {
+  const url::ParseResult root = url::parse(kLocalOriginRoot);
+  return url::href(*url::parse(kOfflinePage, &*root));
+}
 
 bool is_unreachable_site_error(const LoadError& error) {
   return error.kind == LoadError::Kind::Network &&

@@ -3,6 +3,7 @@
 // that page leads back to once the site answers again.
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "navigation/decision.h"
@@ -12,6 +13,8 @@ namespace oru::navigation {
 
 // The local page that ShowOfflinePage shows, relative to the local origin.
 constexpr std::string_view kOfflinePage = "offline";
+// Its address, which the engine's error document replaces itself with.
+std::string offline_page_address();
 
 // Longest address the offline page leads back to: no server takes a longer request line by
 // default, and the page must never be handed an unbounded text.

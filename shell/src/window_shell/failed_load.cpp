@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "navigation/load_failure.h"
-#include "navigation/local_origin.h"
 #include "window_shell/engine_address.h"
 #include "window_shell/failed_load.h"
 #include "window_shell/page_scripts.h"
@@ -60,9 +59,7 @@ void show_error_document(QWebEnginePage* page) { run_on_error_document(page, kSh
 // Qt cannot load an address in place of the current history entry, but the error document can
 // replace itself; then Back never leads to it, and the offline page replaces itself in turn.
 void replace_error_document_with_offline_page(QWebEnginePage* page) {
-  const url::Url root = *url::parse(navigation::kLocalOriginRoot);
-  const auto offline_page = url::parse(navigation::kOfflinePage, &root);
-  run_on_error_document(page, "location.replace(" + nlohmann::json(url::href(*offline_page)).dump() + ");");
+  run_on_error_document(page, "location.replace(" + nlohmann::json(navigation::offline_page_address()).dump() + ");");
 }
 
 }  // namespace oru::shell

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../support/parsed_url.h"
+#include "navigation/classify.h"
 #include "navigation/decision.h"
 
 namespace oru::navigation {
@@ -100,6 +101,11 @@ TEST(FailedLoad, Table) {
 }
 
 // The length bound is on the serialised address that the page would be given.
+TEST(FailedLoad, TheOfflinePageIsALocalPageOfItsOwn) {
+  EXPECT_EQ(offline_page_address(), "app://localhost/offline");
+  EXPECT_EQ(classify_link(parsed(offline_page_address()), site()), LinkClass::Local);
+}
+
 TEST(FailedLoad, LeadsToTheSiteAddressInsteadOfOneLongerThanTheBound) {
   const std::string prefix = "https://ludora.example/table/7?";
   const auto return_address = [](const std::string& address) {
