@@ -37,7 +37,7 @@ wait_for_ready() {  # output file of a background probe
     if grep -q '^ready$' "$1" 2>/dev/null; then return 0; fi
     sleep 0.1
   done
-  fail "$1: the probe never became ready"
+  fail "$1: the probe never became ready (its output: [$(cat "$1" 2>/dev/null)], its errors: [$(cat "$1.err" 2>/dev/null)])"
   return 1
 }
 
