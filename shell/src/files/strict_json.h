@@ -3,6 +3,7 @@
 // nothing. nlohmann-json alone would skip a byte-order mark and keep the last of repeated names.
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,6 +33,24 @@ inline std::optional<nlohmann::json> parse_strict_json(std::string_view text) {
       /*allow_exceptions=*/false);
   if (document.is_discarded() || repeated) return std::nullopt;
   return document;
+}
+
+// The data folder's files are {"version": v, "origins": {…}} and nothing else: their version, if
+// `oldest` ≤ v ≤ `newest`, and their origins; none for any other text.
+struct OriginsDocument {
+  int version = 0;
+  nlohmann::json origins;
+};
+inline std::optional<OriginsDocument> parse_origins_document(std::string_view text, int oldest, int newest) {
+  std::optional<nlohmann::json> parsed = parse_strict_json(text);
+  if (!parsed || !parsed->is_object() || parsed->size() != 2) return std::nullopt;
+  const auto version = parsed->find("version");
+  const auto origins = parsed->find("origins");
+  if (version == parsed->end() || !version->is_number_unsigned() || origins == parsed->end() || !origins->is_object())
+    return std::nullopt;
+  const auto number = version->get<std::uint64_t>();
+  if (number < static_cast<std::uint64_t>(oldest) || number > static_cast<std::uint64_t>(newest)) return std::nullopt;
+  return OriginsDocument{static_cast<int>(number), std::move(*origins)};
 }
 
 }  // namespace oru::files

@@ -68,17 +68,11 @@ std::string encode_answers(const AnswerMap& answers) {
 }
 
 std::optional<AnswerMap> decode_answers(std::string_view text) {
-  const std::optional<nlohmann::json> parsed = files::parse_strict_json(text);
-  if (!parsed || !parsed->is_object() || parsed->size() != 2) return std::nullopt;
-  const nlohmann::json& document = *parsed;
-  const auto version = document.find("version");
-  const auto origins = document.find("origins");
-  if (version == document.end() || !version->is_number_unsigned() || *version < kOldestAnswerFileVersion ||
-      *version > kAnswerFileVersion || origins == document.end() || !origins->is_object())
-    return std::nullopt;
-  const int file_version = version->get<int>();
+  const auto document = files::parse_origins_document(text, kOldestAnswerFileVersion, kAnswerFileVersion);
+  if (!document) return std::nullopt;
+  const int file_version = document->version;
   AnswerMap answers;
-  for (const auto& [text, kinds] : origins->items()) {
+  for (const auto& [text, kinds] : document->origins.items()) {
     // Only what the program itself writes: an http or https origin in its own serialisation.
     const std::optional<Origin> origin = Origin::parse(text);
     if (!origin || !kinds.is_object() || kinds.empty()) return std::nullopt;

@@ -74,16 +74,10 @@ std::string encode_zoom(const ZoomMap& zoom) {
 }
 
 std::optional<ZoomMap> decode_zoom(std::string_view text) {
-  const std::optional<nlohmann::json> parsed = files::parse_strict_json(text);
-  if (!parsed || !parsed->is_object() || parsed->size() != 2) return std::nullopt;
-  const nlohmann::json& document = *parsed;
-  const auto version = document.find("version");
-  const auto origins = document.find("origins");
-  if (version == document.end() || !version->is_number_unsigned() || *version != kZoomFileVersion ||
-      origins == document.end() || !origins->is_object())
-    return std::nullopt;
+  const auto document = files::parse_origins_document(text, kZoomFileVersion, kZoomFileVersion);
+  if (!document) return std::nullopt;
   ZoomMap zoom;
-  for (const auto& [origin, value] : origins->items()) {
+  for (const auto& [origin, value] : document->origins.items()) {
     if (zoom_key(origin) != origin || !value.is_number_unsigned()) return std::nullopt;
     const auto percent = value.get<std::uint64_t>();
     if (percent > 1000 || !is_step(int(percent)) || percent == kNormalZoom) return std::nullopt;
